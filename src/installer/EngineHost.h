@@ -1,0 +1,25 @@
+#pragma once
+// What the installer's long-running steps need from the window they run under. The wizard's
+// process page implements it; tests put a recorder in its place, so no step blocks on a message
+// box or needs a window.
+
+#include <string>
+
+// The command runner's needs: a message pump pass and its modal error box.
+class ICommandRunnerHost {
+public:
+  virtual ~ICommandRunnerHost() = default;
+  // Lets the application handle its pending window messages once.
+  virtual void ProcessMessages() = 0;
+  // Shows a modal error box with an OK button; returns when the user closed it.
+  virtual void ShowErrorBox(const std::wstring& text) = 0;
+};
+
+// The build steps' needs beyond the runner's: the process log and the progress bar.
+class IBuildHost : public ICommandRunnerHost {
+public:
+  // Appends one line to the process log in the log's default style.
+  virtual void LogLine(const std::wstring& text) = 0;
+  // Advances the install progress bar by one position.
+  virtual void StepProgress() = 0;
+};

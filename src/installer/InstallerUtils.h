@@ -1,0 +1,24 @@
+#pragma once
+// Small helpers of the installer that need no window: special folders, package descriptions,
+// GUID texts and the prefix test used when colouring the process log.
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+// The file-system path of a shell special folder (a CSIDL number, e.g. CSIDL_PERSONAL);
+// empty when the shell does not know the folder or it has no file-system path.
+std::wstring GetSpecialFolderPath(HWND owner, int folder);
+
+// The description of a package project (.dpk): the quoted text of its first "{$DESCRIPTION '...'}"
+// line, a doubled quote standing for one. Without such a line, or without the file, the default
+// "KVCL xxxx Components Runtime Package" (runtime) or "KVCL xxxx Components" (design).
+std::wstring ReadPackageDescription(const std::wstring& path, bool runtime);
+
+// A new GUID in its 38-character registry form ({XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}),
+// or an empty text when the system cannot make one.
+std::wstring NewGuidText();
+
+// Whether `text` begins with `prefix`. Ignoring case, only the letters a to z are folded.
+bool StartsWithText(std::wstring_view text, std::wstring_view prefix, bool ignoreCase);

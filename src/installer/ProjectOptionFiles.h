@@ -1,0 +1,17 @@
+#pragma once
+// The option files written next to each package project before it is compiled: the IDE's project
+// options (.dof for Delphi 6 and 7, .bdsproj for Delphi 2005 and 2006) and the command-line
+// compiler's switches (.cfg), which the compiler reads for the project of the same base name.
+//
+// Each function writes, for every package in order, the runtime file and then (all but KorCore)
+// the design file, and returns the paths written in that order. A file that cannot be created
+// throws vcl::EFCreateError; the files written before it stay.
+
+#include "PackageBuild.h"
+
+#include <string>
+#include <vector>
+
+std::vector<std::wstring> WriteDofFiles(const TPackageBuild& build);
+std::vector<std::wstring> WriteBdsprojFiles(const TPackageBuild& build);
+std::vector<std::wstring> WriteCfgFiles(const TPackageBuild& build);

@@ -1,0 +1,238 @@
+// Sets up the simulated IDE world the installer is tested and demonstrated in.
+//
+//   IDESIM.EXE library DEST
+//       writes a demo library tree into DEST: Source, Resources, and Packages\D6, D7, D2005, D2006
+//       with the runtime and design projects of the library's 19 packages.
+//   IDESIM.EXE register [--root-base DIR] [--no-projects-dir] VERSION...
+//       installs simulated IDEs for the current user: VERSION is 6, 7, 2005, 2006 or all. Each gets
+//       a root folder (default under "C:\Program Files\Borland") whose Bin holds DCC32.EXE and
+//       brcc32.exe (copied from beside this program), a package folder, and its registry settings
+//       ("RootDir", "Globals\DefaultProjectsDirectory", "Library\Search Path" and "Browsing Path"
+//       holding the $(DELPHI) or $(BDS) macro). --no-projects-dir leaves out
+//       DefaultProjectsDirectory, so that the installer looks for the projects folder in Documents.
+//   IDESIM.EXE unregister
+//       removes the settings of all four simulated IDEs.
+
+#include "../common/SimCommon.h"
+
+#include <shlobj.h>
+
+#include <cstdio>
+
+namespace {
+
+struct TPackage {
+  const char* Name;
+  const char* Caption;  // what the descriptions call it
+};
+
+// The library's packages, the core first.
+constexpr TPackage kPackages[] = {
+    {"KorCore", "Core"},
+    {"KorApp", "Application"},
+    {"KorBarsPanels", "Bars - Panels"},
+    {"KorBoxsLists", "Boxs - Lists - Trees"},
+    {"KorButtons", "Buttons"},
+    {"KorCharts", "Charts"},
+    {"KorDateTime", "Date - Time"},
+    {"KorDevTools", "Developers Tools"},
+    {"KorDisplay", "Display"},
+    {"KorDocks", "Docks"},
+    {"KorForms", "Forms"},
+    {"KorGraphics", "Graphics"},
+    {"KorHID", "HID"},
+    {"KorLabels", "Labels"},
+    {"KorNonVisual", "Non-Visual"},
+    {"KorPDF", "PDF Report"},
+    {"KorRBag", "RBag"},
+    {"KorSliders", "Sliders"},
+    {"KorVISTA", "VISTA Look"},
+};
+
+struct TIde {
+  const char* Tag;        // command-line name
+  int Version;
+  const wchar_t* Key;     // under HKEY_CURRENT_USER
+  const wchar_t* Folder;  // below the root base
+  const wchar_t* FolderTag;
+  const wchar_t* Suffix;
+};
+
+constexpr TIde kIdes[] = {
+    {"6", 60, L"Software\\Borland\\Delphi\\6.0", L"Delphi6", L"D6", L"D6"},
+    {"7", 70, L"Software\\Borland\\Delphi\\7.0", L"Delphi7", L"D7", L"D7"},
+    {"2005", 90, L"Software\\Borland\\BDS\\3.0", L"BDS\\3.0", L"D2005", L"D9"},
+    {"2006", 100, L"Software\\Borland\\BDS\\4.0", L"BDS\\4.0", L"D2006", L"D10"},
+};
+
+void Fail(const std::string& message) {
+  std::fprintf(stderr, "idesim: %s\n", message.c_str());
+  std::exit(1);
+}
+
+void CreateFolders(const std::wstring& path) {
+  std::wstring partial;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == L'\\') {
+      if (!partial.empty() && partial.back() != L':') ::CreateDirectoryW(partial.c_str(), nullptr);
+    }
+    if (i < path.size()) partial += path[i];
+  }
+}
+
+void WriteText(const std::wstring& path, const std::string& text) {
+  if (!sim::WriteFileBytes(path, text)) Fail("cannot write " + sim::WideToAnsi(path));
+}
+
+// A Pascal unit of some realistic length.
+std::string UnitSource(const std::string& name, int routines) {
+  std::string text = "unit " + name + ";\r\n\r\ninterface\r\n\r\nuses\r\n  Windows, Classes;\r\n\r\n";
+  for (int i = 1; i <= routines; ++i) text += "procedure " + name + "Step" + std::to_string(i) + ";\r\n";
+  text += "\r\nimplementation\r\n\r\n";
+  for (int i = 1; i <= routines; ++i)
+    text += "procedure " + name + "Step" + std::to_string(i) + ";\r\nbegin\r\n  Sleep(0);\r\nend;\r\n\r\n";
+  return text + "end.\r\n";
+}
+
+std::string Description(const TPackage& package, bool runtime) {
+  // One design package carries accents and a doubled quote, as real descriptions may.
+  if (!runtime && std::string(package.Name) == "KorPDF")
+    return "KVCL PDF Report Components - g\xE9n\xE9rateur d''\xE9tats";
+  return std::string("KVCL ") + package.Caption + (runtime ? " Runtime Package" : " Components");
+}
+
+std::string ProjectSource(const TPackage& package, const std::string& suffix, bool runtime) {
+  const std::string name = std::string(package.Name) + suffix + (runtime ? "R" : "Dsgn");
+  const std::string core = std::string("KorCore") + suffix + "R";
+  const std::string unit = std::string(package.Name) + (runtime ? "" : "Reg");
+  std::string text = "package " + name + ";\r\n\r\n{$R *.res}\r\n{$ALIGN 8}\r\n{$BOOLEVAL OFF}\r\n";
+  text += "{$DESCRIPTION '" + Description(package, runtime) + "'}\r\n";
+  text += runtime ? "{$RUNONLY}\r\n" : "{$DESIGNONLY}\r\n";
+  text += "{$IMPLICITBUILD OFF}\r\n\r\nrequires\r\n  rtl,\r\n  vcl";
+  if (!runtime) text += ",\r\n  designide,\r\n  " + std::string(package.Name) + suffix + "R";
+  else if (name != core) text += ",\r\n  " + core;
+  text += ";\r\n\r\ncontains\r\n  " + unit + " in '..\\..\\Source\\" + unit + ".pas';\r\n\r\nend.\r\n";
+  return text;
+}
+
+int MakeLibrary(const std::wstring& destination) {
+  const std::wstring root = destination.back() == L'\\' ? destination : destination + L"\\";
+  CreateFolders(root + L"Source");
+  CreateFolders(root + L"Resources");
+  WriteText(root + L"Resources\\KVCL.inc", "{ Compiler settings shared by every unit of the library. }\r\n{$B-,H+,X+}\r\n");
+  int routines = 3;
+  for (const TPackage& package : kPackages) {
+    routines = routines % 40 + 7;
+    const std::string name = package.Name;
+    WriteText(root + L"Source\\" + sim::AnsiToWide(name) + L".pas", UnitSource(name, routines));
+    if (name != "KorCore")
+      WriteText(root + L"Source\\" + sim::AnsiToWide(name) + L"Reg.pas", UnitSource(name + "Reg", 2));
+  }
+  for (const TIde& ide : kIdes) {
+    const std::wstring folder = root + L"Packages\\" + ide.FolderTag + L"\\";
+    CreateFolders(folder + L"dcu");
+    const std::string suffix = sim::WideToAnsi(ide.Suffix);
+    for (const TPackage& package : kPackages) {
+      const std::wstring base = folder + sim::AnsiToWide(package.Name) + ide.Suffix;
+      WriteText(base + L"R.dpk", ProjectSource(package, suffix, true));
+      if (std::string(package.Name) != "KorCore") WriteText(base + L"Dsgn.dpk", ProjectSource(package, suffix, false));
+    }
+  }
+  std::printf("demo library written to %s\n", sim::WideToAnsi(root).c_str());
+  return 0;
+}
+
+void SetString(HKEY root, const std::wstring& key, const wchar_t* name, const std::wstring& value) {
+  HKEY opened = nullptr;
+  if (::RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &opened, nullptr) != ERROR_SUCCESS)
+    Fail("cannot create key " + sim::WideToAnsi(key));
+  ::RegSetValueExW(opened, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  ::RegCloseKey(opened);
+}
+
+void CopyTool(const wchar_t* name, const std::wstring& bin) {
+  if (!::CopyFileW((sim::OwnFolder() + name).c_str(), (bin + name).c_str(), FALSE))
+    Fail("cannot copy " + sim::WideToAnsi(name) + " to " + sim::WideToAnsi(bin));
+}
+
+std::wstring DocumentsFolder() {
+  wchar_t path[MAX_PATH] = {};
+  if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, 0, path)))
+    Fail("no documents folder");
+  return path;
+}
+
+void RegisterIde(const TIde& ide, const std::wstring& rootBase, bool withProjectsDir) {
+  const std::wstring root = rootBase + L"\\" + ide.Folder;
+  const std::wstring bin = root + L"\\Bin\\";
+  CreateFolders(root + L"\\Bin");
+  CreateFolders(root + L"\\Lib");
+  CopyTool(L"DCC32.EXE", bin);
+  CopyTool(L"brcc32.exe", bin);
+  WriteText(bin + L"simide.ini", "[IDE]\r\nVersion=" + std::to_string(ide.Version) + "\r\n");
+
+  const std::wstring key = ide.Key;
+  SetString(HKEY_CURRENT_USER, key, L"RootDir", root + L"\\");
+  const bool delphiFamily = ide.Version <= 70;
+  const std::wstring macro = delphiFamily ? L"$(DELPHI)" : L"$(BDS)";
+  std::wstring packageFolder;
+  if (delphiFamily) {
+    packageFolder = root + L"\\Projects\\Bpl";
+  } else {
+    const std::wstring projects = DocumentsFolder() + L"\\Borland Studio Projects";
+    packageFolder = projects + L"\\Bpl";
+    if (withProjectsDir) SetString(HKEY_CURRENT_USER, key + L"\\Globals", L"DefaultProjectsDirectory", projects);
+  }
+  CreateFolders(packageFolder);
+  SetString(HKEY_CURRENT_USER, key + L"\\Library", L"Search Path",
+            macro + L"\\Lib;" + macro + L"\\Bin;" + macro + L"\\Imports;" + packageFolder);
+  SetString(HKEY_CURRENT_USER, key + L"\\Library", L"Browsing Path",
+            macro + L"\\Source\\Vcl;" + macro + L"\\Source\\Rtl\\Common;" + macro + L"\\Source\\Rtl\\Sys");
+  std::printf("registered Delphi %s at %s\n", ide.Tag, sim::WideToAnsi(root).c_str());
+}
+
+int Register(int argc, wchar_t** argv) {
+  std::wstring rootBase = L"C:\\Program Files\\Borland";
+  bool withProjectsDir = true;
+  std::vector<const TIde*> chosen;
+  for (int i = 2; i < argc; ++i) {
+    const std::wstring argument = argv[i];
+    if (argument == L"--root-base" && i + 1 < argc) {
+      rootBase = argv[++i];
+      if (!rootBase.empty() && rootBase.back() == L'\\') rootBase.pop_back();
+    } else if (argument == L"--no-projects-dir") {
+      withProjectsDir = false;
+    } else {
+      bool known = false;
+      for (const TIde& ide : kIdes) {
+        if (argument == L"all" || sim::WideToAnsi(argument) == ide.Tag) {
+          chosen.push_back(&ide);
+          known = true;
+        }
+      }
+      if (!known) Fail("unknown IDE " + sim::WideToAnsi(argument) + " (6, 7, 2005, 2006 or all)");
+    }
+  }
+  if (chosen.empty()) Fail("register: name at least one IDE");
+  for (const TIde* ide : chosen) RegisterIde(*ide, rootBase, withProjectsDir);
+  return 0;
+}
+
+int Unregister() {
+  for (const TIde& ide : kIdes) ::RegDeleteTreeW(HKEY_CURRENT_USER, ide.Key);
+  std::printf("simulated IDE settings removed\n");
+  return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const std::wstring command = argc > 1 ? argv[1] : L"";
+  if (command == L"library" && argc == 3) return MakeLibrary(argv[2]);
+  if (command == L"register") return Register(argc, argv);
+  if (command == L"unregister") return Unregister();
+  std::fprintf(stderr,
+               "usage: IDESIM library DEST | register [--root-base DIR] [--no-projects-dir] VERSION... | unregister\n");
+  return 2;
+}
