@@ -5,6 +5,10 @@
 // installed, other missing values leave their fields empty or take their fallback.
 
 #include <windows.h>
+// <windows.h> makes SearchPath a macro for the SearchPathW API; the record has a field of that name.
+#ifdef SearchPath
+#undef SearchPath
+#endif
 
 #include <functional>
 #include <memory>

@@ -1,0 +1,113 @@
+// The command runner on the simulated compiler: what is captured, in which order, and when the
+// capture ends.
+
+#include "CommandRunner.h"
+#include "TestSupport.h"
+#include "vcl/SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Runs the simulated compiler on a project whose "//SIM:" lines script what it does. The
+// project is silent (no banner, no progress) and ends before writing anything.
+class CommandRunner : public testing::Test {
+protected:
+  std::string Run(const std::vector<std::string>& directives) {
+    std::string project = "package Probe;\r\n//SIM: silent\r\n";
+    for (const std::string& directive : directives) project += "//SIM: " + directive + "\r\n";
+    project += "//SIM: exit 0\r\nend.\r\n";
+    test::WriteBytes(folder.Path() + L"Probe.dpk", project);
+    const std::wstring command = L"\"" + test::BinFolder() + L"DCC32.EXE\" Probe.dpk";
+    const std::wstring workingFolder = folder.Path().substr(0, folder.Path().size() - 1);
+    return RunAndCapture(command, workingFolder, host);
+  }
+
+  test::TTempFolder folder;
+  test::TRecordingHost host;
+};
+
+TEST_F(CommandRunner, OutputAndErrorArriveInTheOrderWritten) {
+  EXPECT_EQ(Run({"line out 1", "stderr err 1", "line out 2", "stderr err 2", "line out 3"}),
+            "out 1\r\nerr 1\r\nout 2\r\nerr 2\r\nout 3\r\n");
+  EXPECT_TRUE(host.ErrorBoxes.empty());
+}
+
+TEST_F(CommandRunner, ReadsInChunksOfSixteenBytesAndPumpsAfterEach) {
+  const std::string line(158, 'x');  // 160 bytes with its line break
+  EXPECT_EQ(Run({"line " + line}), line + "\r\n");
+  EXPECT_GE(host.Pumps, 1 + 160 / 16);
+}
+
+TEST_F(CommandRunner, ZeroByteCutsItsChunkOnly) {
+  // The first chunk holds the zero; the second arrives later, on its own.
+  EXPECT_EQ(Run({"raw abc\\0defghijklmno", "sleep 300", "raw pqrs"}), "abcpqrs");
+}
+
+TEST_F(CommandRunner, AnsiBytesArriveUntouched) {
+  EXPECT_EQ(Run({"raw \\xE9t\\xE9\\r\\n\\x01bold"}), "\xE9t\xE9\r\n\x01" "bold");
+}
+
+TEST_F(CommandRunner, CommandWithoutOutputGivesEmptyText) {
+  EXPECT_EQ(Run({}), "");
+  EXPECT_TRUE(host.ErrorBoxes.empty());
+}
+
+TEST_F(CommandRunner, WaitsForAProcessThatKeepsTheOutputOpen) {
+  const auto start = Clock::now();
+  const std::string output = Run({"line compiler done", "grandchild 1500 late line"});
+  const auto elapsed = Clock::now() - start;
+  EXPECT_EQ(output, "compiler done\r\nlate line\r\n");
+  EXPECT_GE(elapsed, std::chrono::milliseconds(1400));
+}
+
+TEST_F(CommandRunner, CommandThatCannotStartShowsOneErrorAndReturnsAtOnce) {
+  const auto start = Clock::now();
+  const std::string output =
+      RunAndCapture(L"\"" + folder.Path() + L"Missing\\DCC32.EXE\" Probe.dpk", L"", host);
+  EXPECT_EQ(output, "");
+  EXPECT_EQ(host.ErrorBoxes, std::vector<std::wstring>{L"Fatal error: I could not execute the compiler !"});
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST_F(CommandRunner, MissingWorkingFolderMeansTheCommandCannotStart) {
+  const std::string output =
+      RunAndCapture(L"\"" + test::BinFolder() + L"DCC32.EXE\" Probe.dpk", folder.Path() + L"Missing", host);
+  EXPECT_EQ(output, "");
+  EXPECT_EQ(host.ErrorBoxes.size(), 1u);
+}
+
+// The simulated compiler itself: a real compile reads the .cfg and writes the package.
+TEST_F(CommandRunner, SimulatedCompilerBuildsAPackageWithItsDescription) {
+  const std::wstring out = folder.Make(L"Out");
+  const std::wstring dcu = folder.Make(L"Dcu");
+  const std::string outFolder = test::Ansi(out.substr(0, out.size() - 1));
+  test::WriteBytes(folder.Path() + L"KorDemoD7R.cfg", "-$A8\r\n-N\"" + test::Ansi(dcu) + "\"\r\n-LE\"" + outFolder +
+                                                         "\"\r\n-LN\"" + outFolder + "\"\r\n");
+  test::WriteBytes(folder.Path() + L"KorDemoD7R.dpk",
+                   "package KorDemoD7R;\r\n{$DESCRIPTION 'KVCL D\xE9mo'}\r\ncontains\r\n"
+                   "  KorDemo in 'KorDemo.pas';\r\nend.\r\n");
+  const std::wstring command = L"\"" + test::BinFolder() + L"DCC32.EXE\" -U\"C:\\Lib\" -I\"C:\\Src\" KorDemoD7R.dpk";
+  const std::string output = RunAndCapture(command, folder.Path().substr(0, folder.Path().size() - 1), host);
+
+  EXPECT_NE(output.find("Borland Delphi Version 15.0\r\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("KorDemo.pas(200)\r\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("Turbo Incremental Link"), std::string::npos) << output;
+  EXPECT_TRUE(vcl::FileExists(out + L"KorDemoD7R.dcp"));
+  EXPECT_TRUE(vcl::FileExists(dcu + L"KorDemo.dcu"));
+
+  const HMODULE package = ::LoadLibraryExW((out + L"KorDemoD7R.bpl").c_str(), nullptr,
+                                           LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(package, nullptr);
+  const HRSRC resource = ::FindResourceW(package, L"DESCRIPTION", MAKEINTRESOURCEW(10));
+  ASSERT_NE(resource, nullptr);
+  EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(::LockResource(::LoadResource(package, resource)))),
+            L"KVCL D\u00e9mo");
+  ::FreeLibrary(package);
+}
+
+}  // namespace

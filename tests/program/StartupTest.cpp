@@ -1,0 +1,103 @@
+// The installer program started as a separate process, as a user starts it.
+
+#include "TestSupport.h"
+#include "vcl/OwnedHandle.h"
+#include "vcl/SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+std::wstring InstallerPath() { return test::BinFolder() + L"KVCLInstall.exe"; }
+
+vcl::TKernelHandle StartInstaller() {
+  std::wstring command = L"\"" + InstallerPath() + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  EXPECT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+  ::CloseHandle(info.hThread);
+  return vcl::TKernelHandle(info.hProcess);
+}
+
+// The first top-level dialog box of the process, waited for up to `timeout`.
+HWND WaitForDialogOf(DWORD processId, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    for (HWND window = ::FindWindowExW(nullptr, nullptr, L"#32770", nullptr); window != nullptr;
+         window = ::FindWindowExW(nullptr, window, L"#32770", nullptr)) {
+      DWORD owner = 0;
+      ::GetWindowThreadProcessId(window, &owner);
+      if (owner == processId && ::IsWindowVisible(window)) return window;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return nullptr;
+}
+
+std::wstring TextOf(HWND window) {
+  wchar_t text[512] = {};
+  ::GetWindowTextW(window, text, 512);
+  return text;
+}
+
+// The texts of a dialog's static controls.
+std::vector<std::wstring> StaticTextsOf(HWND dialog) {
+  std::vector<std::wstring> texts;
+  for (HWND child = ::FindWindowExW(dialog, nullptr, L"Static", nullptr); child != nullptr;
+       child = ::FindWindowExW(dialog, child, L"Static", nullptr))
+    if (!TextOf(child).empty()) texts.push_back(TextOf(child));
+  return texts;
+}
+
+DWORD WaitForExit(const vcl::TKernelHandle& process) {
+  EXPECT_EQ(::WaitForSingleObject(process.Get(), 20000), WAIT_OBJECT_0) << "the installer did not end";
+  DWORD code = 1234;
+  ::GetExitCodeProcess(process.Get(), &code);
+  return code;
+}
+
+TEST(Startup, ManifestAsksForNoElevationAndCommonControls6) {
+  const vcl::TModuleHandle program(
+      ::LoadLibraryExW(InstallerPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+  ASSERT_TRUE(program);
+  const HRSRC resource = ::FindResourceW(program.Get(), MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  ASSERT_NE(resource, nullptr) << "no application manifest";
+  const std::string manifest(static_cast<const char*>(::LockResource(::LoadResource(program.Get(), resource))),
+                             ::SizeofResource(program.Get(), resource));
+  EXPECT_NE(manifest.find("<requestedExecutionLevel level=\"asInvoker\""), std::string::npos);
+  EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
+}
+
+TEST(Startup, OpenIdeGetsTheFrenchMessageAndTheProgramEnds) {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = ::DefWindowProcW;
+  windowClass.hInstance = ::GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"TAppBuilder";
+  ::RegisterClassW(&windowClass);
+  const HWND ide = ::CreateWindowExW(0, L"TAppBuilder", L"Delphi 7 - Project1", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
+                                     nullptr, nullptr, windowClass.hInstance, nullptr);
+  ASSERT_NE(ide, nullptr);
+
+  const vcl::TKernelHandle installer = StartInstaller();
+  const HWND box = WaitForDialogOf(::GetProcessId(installer.Get()), std::chrono::seconds(20));
+  ASSERT_NE(box, nullptr) << "no message box";
+  EXPECT_EQ(TextOf(box), L"Korrin Installer");
+  EXPECT_EQ(StaticTextsOf(box), std::vector<std::wstring>{L"Vous devez fermer Delphi avant toute op\u00e9ration."});
+  // The only way on is the OK button; the program then ends without showing anything else.
+  ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(WaitForExit(installer), 0u);
+  ::DestroyWindow(ide);
+}
+
+TEST(Startup, WithoutIdeShowsNoMessage) {
+  const vcl::TKernelHandle installer = StartInstaller();
+  const DWORD processId = ::GetProcessId(installer.Get());
+  EXPECT_EQ(WaitForExit(installer), 0u);
+  EXPECT_EQ(WaitForDialogOf(processId, std::chrono::milliseconds(0)), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+#include "TestSupport.h"
+
+#include "TextFiles.h"
+#include "vcl/SysUtils.h"
+
+#include <gtest/gtest.h>
+#include <objbase.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace test {
+
+namespace {
+
+std::wstring UniqueName() {
+  GUID guid{};
+  ::CoCreateGuid(&guid);
+  wchar_t text[40] = {};
+  ::StringFromGUID2(guid, text, 40);
+  return std::wstring(text).substr(1, 36);
+}
+
+void RemoveTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW entry;
+  const HANDLE search = ::FindFirstFileW((folder + L"*").c_str(), &entry);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = entry.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = folder + name;
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(path + L"\\");
+      } else {
+        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(path.c_str());
+      }
+    } while (::FindNextFileW(search, &entry));
+    ::FindClose(search);
+  }
+  ::RemoveDirectoryW(folder.c_str());
+}
+
+HKEY CreateKey(HKEY root, const std::wstring& key) {
+  HKEY opened = nullptr;
+  const LONG status =
+      ::RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened, nullptr);
+  EXPECT_EQ(status, ERROR_SUCCESS) << "cannot create scratch key";
+  return opened;
+}
+
+void SetValue(HKEY root, const std::wstring& key, const std::wstring& name, DWORD type, const void* data,
+              DWORD size) {
+  HKEY opened = CreateKey(root, key);
+  ASSERT_EQ(::RegSetValueExW(opened, name.c_str(), 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
+  ::RegCloseKey(opened);
+}
+
+}  // namespace
+
+TScratchRegistryKey::TScratchRegistryKey() : path_(L"Software\\KVCLTests\\" + UniqueName()) {
+  root_ = CreateKey(HKEY_CURRENT_USER, path_);
+}
+
+TScratchRegistryKey::~TScratchRegistryKey() {
+  if (root_ != nullptr) ::RegCloseKey(root_);
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
+  ::RegDeleteKeyW(HKEY_CURRENT_USER, path_.c_str());
+}
+
+void TScratchRegistryKey::SetString(const std::wstring& key, const std::wstring& name,
+                                    const std::wstring& value) const {
+  SetValue(root_, key, name, REG_SZ, value.c_str(), static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+}
+
+void TScratchRegistryKey::SetDword(const std::wstring& key, const std::wstring& name, DWORD value) const {
+  SetValue(root_, key, name, REG_DWORD, &value, sizeof value);
+}
+
+void TScratchRegistryKey::SetBinary(const std::wstring& key, const std::wstring& name,
+                                    const std::string& bytes) const {
+  SetValue(root_, key, name, REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size()));
+}
+
+TTempFolder::TTempFolder(const std::wstring& name) {
+  wchar_t temp[MAX_PATH + 1] = {};
+  ::GetTempPathW(MAX_PATH + 1, temp);
+  path_ = std::wstring(temp) + L"kvcl-" + UniqueName().substr(0, 8) + L"\\";
+  ::CreateDirectoryW(path_.c_str(), nullptr);
+  if (name != L"kvcl") path_ = Make(name);
+  EXPECT_TRUE(vcl::DirectoryExists(path_)) << "cannot create the scratch folder";
+}
+
+TTempFolder::~TTempFolder() {
+  // Remove from the outer scratch folder, which holds the named one.
+  const size_t cut = path_.find(L"\\", path_.find(L"kvcl-"));
+  RemoveTree(path_.substr(0, cut + 1));
+}
+
+std::wstring TTempFolder::Make(const std::wstring& relative) const {
+  std::wstring path = path_;
+  for (size_t start = 0; start < relative.size();) {
+    size_t end = relative.find(L'\\', start);
+    if (end == std::wstring::npos) end = relative.size();
+    path += relative.substr(start, end - start) + L"\\";
+    ::CreateDirectoryW(path.c_str(), nullptr);
+    start = end + 1;
+  }
+  return path;
+}
+
+TScopedEnvironment::TScopedEnvironment(std::wstring name, const std::wstring& value) : name_(std::move(name)) {
+  ::SetEnvironmentVariableW(name_.c_str(), value.c_str());
+}
+
+TScopedEnvironment::~TScopedEnvironment() { ::SetEnvironmentVariableW(name_.c_str(), nullptr); }
+
+void TRecordingHost::ProcessMessages() {
+  ++Pumps;
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+}
+
+std::wstring BinFolder() {
+  wchar_t path[MAX_PATH * 4] = {};
+  ::GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
+  return vcl::ExtractFilePath(path);
+}
+
+std::string ReadBytes(const std::wstring& path) {
+  const auto bytes = ReadFileBytes(path);
+  EXPECT_TRUE(bytes.has_value()) << "cannot read " << Ansi(path);
+  return bytes.value_or(std::string());
+}
+
+void WriteBytes(const std::wstring& path, const std::string& bytes) {
+  const HANDLE file =
+      ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << "cannot create " << Ansi(path);
+  DWORD written = 0;
+  ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  ::CloseHandle(file);
+  ASSERT_EQ(written, bytes.size());
+}
+
+std::string Golden(const std::string& name, const std::vector<std::pair<std::string, std::string>>& values) {
+  std::ifstream file(std::string(KVCL_GOLDEN_DIR) + "/" + name, std::ios::binary);
+  EXPECT_TRUE(file.good()) << "missing golden file " << name;
+  std::stringstream content;
+  content << file.rdbuf();
+  std::string text = content.str();
+  for (const auto& [key, value] : values) {
+    const std::string token = "${" + key + "}";
+    for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at)) {
+      text.replace(at, token.size(), value);
+      at += value.size();
+    }
+  }
+  return text;
+}
+
+std::string Ansi(const std::wstring& text) { return vcl::WideToAnsi(text); }
+
+}  // namespace test

@@ -1,0 +1,88 @@
+#pragma once
+// Scratch places and recorders for the tests: nothing a test does touches the user's own
+// settings or files.
+
+#include "EngineHost.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace test {
+
+// A fresh key under HKEY_CURRENT_USER\Software\KVCLTests, removed with everything below it.
+class TScratchRegistryKey {
+public:
+  TScratchRegistryKey();
+  ~TScratchRegistryKey();
+  TScratchRegistryKey(const TScratchRegistryKey&) = delete;
+  TScratchRegistryKey& operator=(const TScratchRegistryKey&) = delete;
+
+  HKEY Root() const { return root_; }
+  void SetString(const std::wstring& key, const std::wstring& name, const std::wstring& value) const;
+  void SetDword(const std::wstring& key, const std::wstring& name, DWORD value) const;
+  void SetBinary(const std::wstring& key, const std::wstring& name, const std::string& bytes) const;
+
+private:
+  std::wstring path_;
+  HKEY root_ = nullptr;
+};
+
+// A fresh folder in the temporary folder, removed with its contents. `name` becomes part of its
+// path, so a test can give it blanks or accents.
+class TTempFolder {
+public:
+  explicit TTempFolder(const std::wstring& name = L"kvcl");
+  ~TTempFolder();
+  TTempFolder(const TTempFolder&) = delete;
+  TTempFolder& operator=(const TTempFolder&) = delete;
+
+  // With a trailing backslash.
+  const std::wstring& Path() const { return path_; }
+  // Creates a sub-folder (and the ones above it); returns its path with a trailing backslash.
+  std::wstring Make(const std::wstring& relative) const;
+
+private:
+  std::wstring path_;
+};
+
+// Sets an environment variable for the lifetime of the object; child processes inherit it.
+class TScopedEnvironment {
+public:
+  TScopedEnvironment(std::wstring name, const std::wstring& value);
+  ~TScopedEnvironment();
+  TScopedEnvironment(const TScopedEnvironment&) = delete;
+  TScopedEnvironment& operator=(const TScopedEnvironment&) = delete;
+
+private:
+  std::wstring name_;
+};
+
+// Stands in for the process page: records what the engine asked of it.
+class TRecordingHost : public IBuildHost {
+public:
+  void ProcessMessages() override;
+  void ShowErrorBox(const std::wstring& text) override { ErrorBoxes.push_back(text); }
+  void LogLine(const std::wstring& text) override { Log.push_back(text); }
+  void StepProgress() override { ++ProgressSteps; }
+
+  int Pumps = 0;
+  int ProgressSteps = 0;
+  std::vector<std::wstring> ErrorBoxes;
+  std::vector<std::wstring> Log;
+};
+
+// The folder holding the test programs and the simulated tools, with a trailing backslash.
+std::wstring BinFolder();
+
+// A file's bytes; fails the test when it cannot be read.
+std::string ReadBytes(const std::wstring& path);
+void WriteBytes(const std::wstring& path, const std::string& bytes);
+
+// A golden file of tests/golden, with each "${NAME}" replaced by the bytes given for it.
+std::string Golden(const std::string& name, const std::vector<std::pair<std::string, std::string>>& values = {});
+
+std::string Ansi(const std::wstring& text);
+
+}  // namespace test
