@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets the machine up, builds everything and runs every test under Wine.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${KVCL_BUILD_DIR:-$root/build}
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh"
+
+# The tests choose their display themselves; by default Wine's null display driver.
+unset DISPLAY
+status=0
+(cd "$build" && ctest -j "$(nproc)" --output-on-failure) || status=$?
+WINEPREFIX="$build/wineprefix" wineserver -k 2>/dev/null || true
+exit "$status"
