@@ -1,0 +1,432 @@
+#include "Forms.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+namespace vcl {
+
+TApplication* Application = nullptr;
+
+void HandleException() {
+  if (Application != nullptr) {
+    Application->HandleException();
+    return;
+  }
+  try {
+    throw;
+  } catch (...) {
+    ::OutputDebugStringW(L"unhandled exception without an application object\n");
+  }
+}
+
+namespace {
+BOOL CALLBACK CollectEnabledWindow(HWND window, LPARAM list) {
+  if (::IsWindowVisible(window) && ::IsWindowEnabled(window))
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+  return TRUE;
+}
+}  // namespace
+
+// Forms
+
+TCustomForm::TCustomForm(TComponent* owner) : TCustomControl(owner) {
+  ControlStyle = csAcceptsControls | csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
+  SetVisible(false);
+  SetColor(clBtnFace);
+  UpdateBoundsFields(0, 0, 320, 240);
+}
+
+TCustomForm::~TCustomForm() {
+  if (Application != nullptr && Application->MainForm() == this) Application->SetMainForm(nullptr);
+}
+
+void TCustomForm::BeforeDestroy() {
+  if (OnDestroy) {
+    try {
+      OnDestroy(this);
+    } catch (...) {
+      vcl::HandleException();
+    }
+  }
+  TCustomControl::BeforeDestroy();
+}
+
+void TCustomForm::DoCreate() {
+  if (OnCreate) OnCreate(this);
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle style) {
+  if (style == borderStyle_) return;
+  const TRect client = ClientRect();
+  borderStyle_ = style;
+  SetClientSize(RectWidth(client), RectHeight(client));
+}
+
+void TCustomForm::CreateParams(TCreateParams& params) {
+  TCustomControl::CreateParams(params);
+  params.Style = WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+  params.ExStyle = 0;
+  switch (borderStyle_) {
+    case bsNone: params.Style |= WS_POPUP; break;
+    case bsSingle: params.Style |= WS_CAPTION | WS_BORDER; break;
+    case bsSizeable: params.Style |= WS_CAPTION | WS_THICKFRAME; break;
+    case bsDialog:
+      params.Style |= WS_POPUP | WS_CAPTION;
+      params.ExStyle |= WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
+      break;
+    case bsToolWindow: params.Style |= WS_CAPTION; params.ExStyle |= WS_EX_TOOLWINDOW; break;
+    case bsSizeToolWin: params.Style |= WS_CAPTION | WS_THICKFRAME; params.ExStyle |= WS_EX_TOOLWINDOW; break;
+  }
+  if (borderStyle_ != bsNone && (BorderIcons & biSystemMenu)) {
+    params.Style |= WS_SYSMENU;
+    if (borderStyle_ == bsSingle || borderStyle_ == bsSizeable) {
+      if (BorderIcons & biMinimize) params.Style |= WS_MINIMIZEBOX;
+      if (BorderIcons & biMaximize) params.Style |= WS_MAXIMIZEBOX;
+    }
+  }
+  if (!Enabled()) params.Style |= WS_DISABLED;
+  params.WndParent = nullptr;
+  // A form other than the main form stays over the main form.
+  if (Application != nullptr && Application->MainForm() != nullptr && Application->MainForm() != this &&
+      Application->MainForm()->HandleAllocated())
+    params.WndParent = Application->MainForm()->Handle();
+  params.ClassStyle = CS_DBLCLKS;
+}
+
+TRect TCustomForm::ClientRect() const {
+  if (HandleAllocated()) return TCustomControl::ClientRect();
+  TCreateParams params;
+  const_cast<TCustomForm*>(this)->CreateParams(params);
+  RECT frame{0, 0, 0, 0};
+  ::AdjustWindowRectEx(&frame, params.Style, FALSE, params.ExStyle);
+  return Rect(0, 0, Width() - RectWidth(frame), Height() - RectHeight(frame));
+}
+
+void TCustomForm::SetClientSize(int width, int height) {
+  TCreateParams params;
+  CreateParams(params);
+  RECT frame{0, 0, width, height};
+  ::AdjustWindowRectEx(&frame, params.Style, FALSE, params.ExStyle);
+  SetBounds(Left(), Top(), RectWidth(frame), RectHeight(frame));
+  // The frame a window manager draws may differ from the computed one: correct once it exists.
+  if (HandleAllocated()) {
+    const TRect client = TCustomControl::ClientRect();
+    if (RectWidth(client) != width || RectHeight(client) != height)
+      SetBounds(Left(), Top(), Width() + width - RectWidth(client), Height() + height - RectHeight(client));
+  }
+}
+
+TPoint TCustomForm::ClientOrigin() const {
+  if (HandleAllocated()) return TCustomControl::ClientOrigin();
+  return Point(Left(), Top());
+}
+
+void TCustomForm::PlaceOnFirstShow() {
+  if (placed_) return;
+  placed_ = true;
+  RECT area{};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  TRect around = area;
+  if (Position == poMainFormCenter || Position == poOwnerFormCenter) {
+    TCustomForm* main = Application != nullptr ? Application->MainForm() : nullptr;
+    if (main != nullptr && main != this && main->HandleAllocated() && main->Visible())
+      ::GetWindowRect(main->Handle(), &around);
+  } else if (Position != poScreenCenter) {
+    return;
+  }
+  const int left = around.left + (RectWidth(around) - Width()) / 2;
+  const int top = around.top + (RectHeight(around) - Height()) / 2;
+  SetBounds(std::max(left, static_cast<int>(area.left)), std::max(top, static_cast<int>(area.top)), Width(),
+            Height());
+}
+
+void TCustomForm::CMVisibleChanged(TMessage&) {
+  if (Visible()) {
+    HandleNeeded();
+    PlaceOnFirstShow();
+    if (OnShow) OnShow(this);
+    ::ShowWindow(Handle(), SW_SHOW);
+    ::SetForegroundWindow(Handle());
+    if (activeControl_ == nullptr) {
+      if (TWinControl* first = FindNextControl(nullptr, true, true, false)) activeControl_ = first;
+    }
+    if (activeControl_ != nullptr && activeControl_->HandleAllocated()) ::SetFocus(activeControl_->Handle());
+    ::UpdateWindow(Handle());
+  } else if (HandleAllocated()) {
+    if (OnHide) OnHide(this);
+    ::ShowWindow(Handle(), SW_HIDE);
+  }
+}
+
+void TCustomForm::Show() {
+  SetVisible(true);
+  if (HandleAllocated()) ::SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+int TCustomForm::ShowModal() {
+  if (Visible() || !Enabled() || modal_)
+    throw EInvalidOperation(L"Impossible de rendre modale une fen\u00eatre visible");
+  if (::GetCapture() != nullptr) ::SendMessageW(::GetCapture(), WM_CANCELMODE, 0, 0);
+  ::ReleaseCapture();
+  modal_ = true;
+  modalResult_ = mrNone;
+  // Every other window of the program waits while the form is up.
+  std::vector<HWND> disabled;
+  ::EnumThreadWindows(::GetCurrentThreadId(), &CollectEnabledWindow, reinterpret_cast<LPARAM>(&disabled));
+  const auto finish = [&] {
+    for (HWND window : disabled)
+      if (::IsWindow(window)) ::EnableWindow(window, TRUE);
+    if (HandleAllocated()) Hide();
+    modal_ = false;
+  };
+  try {
+    for (HWND window : disabled) ::EnableWindow(window, FALSE);
+    Show();
+    while (true) {
+      Application->HandleMessage();
+      if (Application->Terminated()) modalResult_ = mrCancel;
+      if (modalResult_ != mrNone) {
+        if (CloseQuery()) {
+          TCloseAction action = caHide;
+          DoClose(action);
+          if (action != caNone) break;
+        }
+        if (Application->Terminated()) break;
+        modalResult_ = mrNone;
+      }
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+  return modalResult_;
+}
+
+bool TCustomForm::CloseQuery() {
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  return canClose;
+}
+
+void TCustomForm::DoClose(TCloseAction& action) {
+  if (OnClose) OnClose(this, action);
+}
+
+void TCustomForm::Close() {
+  if (modal_) {
+    modalResult_ = mrCancel;
+    return;
+  }
+  if (!CloseQuery()) return;
+  const bool mainForm = Application != nullptr && Application->MainForm() == this;
+  TCloseAction action = mainForm ? caFree : caHide;
+  DoClose(action);
+  if (action == caNone) return;
+  if (mainForm) {
+    Application->Terminate();
+  } else if (action == caHide) {
+    Hide();
+  } else if (action == caMinimize) {
+    ::ShowWindow(Handle(), SW_MINIMIZE);
+  } else {
+    Release();
+  }
+}
+
+void TCustomForm::Release() {
+  if (HandleAllocated()) ::PostMessageW(Handle(), CM_RELEASE, 0, 0);
+}
+
+void TCustomForm::SetActiveControl(TWinControl* control) {
+  if (control == activeControl_) return;
+  if (control != nullptr && (control == this || GetParentForm(control) != this || (!IsLoading() && !control->CanFocus())))
+    throw EInvalidOperation(L"Impossible de focaliser une fen\u00eatre d\u00e9sactiv\u00e9e ou invisible");
+  activeControl_ = control;
+  if (!IsLoading() && active_ && control != nullptr && control->HandleAllocated()) ::SetFocus(control->Handle());
+}
+
+void TCustomForm::FocusControl(TWinControl* control) {
+  SetActiveControl(control);
+  if (control != nullptr && Visible() && control->HandleAllocated() && ::GetFocus() != control->Handle())
+    ::SetFocus(control->Handle());
+}
+
+bool TCustomForm::SetFocusedControl(TWinControl* control) {
+  TWinControl* previous = focusedControl_;
+  if (previous == control) return true;
+  focusedControl_ = control;
+  activeControl_ = control;
+  if (previous != nullptr) previous->Perform(CM_EXIT);
+  if (control != nullptr) control->Perform(CM_ENTER);
+  Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(control));
+  return activeControl_ == control;
+}
+
+void TCustomForm::ForgetControl(TControl* control) {
+  const auto inside = [control](TWinControl* candidate) {
+    if (candidate == nullptr) return false;
+    auto* container = dynamic_cast<TWinControl*>(control);
+    return candidate == control || (container != nullptr && container->ContainsControl(candidate));
+  };
+  if (inside(activeControl_)) activeControl_ = nullptr;
+  if (inside(focusedControl_)) focusedControl_ = nullptr;
+}
+
+void TCustomForm::SelectNext(TWinControl* current, bool goForward) {
+  if (TWinControl* next = FindNextControl(current, goForward, true, false)) next->SetFocus();
+}
+
+void TCustomForm::WndProc(TMessage& message) {
+  switch (message.Msg) {
+    case WM_ACTIVATE:
+      active_ = LOWORD(message.WParam) != WA_INACTIVE;
+      if (active_ && OnActivate) OnActivate(this);
+      if (active_ && activeControl_ != nullptr && activeControl_->HandleAllocated()) {
+        ::SetFocus(activeControl_->Handle());
+        message.Result = 0;
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  TCustomControl::WndProc(message);
+}
+
+void TCustomForm::Dispatch(TMessage& message) {
+  switch (message.Msg) {
+    case WM_CLOSE:
+      Close();
+      return;
+    case CM_RELEASE:
+      TComponent::Free(this);
+      return;
+    case WM_SETTEXT:
+      DefaultHandler(message);
+      return;
+    default:
+      TCustomControl::Dispatch(message);
+  }
+}
+
+void TCustomForm::Paint() {}
+
+// Application
+
+TApplication::TApplication() : TComponent(nullptr) {
+  Application = this;
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
+  ::InitCommonControlsEx(&controls);
+}
+
+TApplication::~TApplication() {
+  mouseControl_ = nullptr;
+  // The forms go first, while the application object they use is still whole.
+  while (ComponentCount() > 0) TComponent::Free(Components(ComponentCount() - 1));
+  if (Application == this) Application = nullptr;
+}
+
+void TApplication::Run() {
+  if (mainForm_ != nullptr) mainForm_->Show();
+  while (!terminated_) HandleMessage();
+}
+
+bool TApplication::IsKeyMessage(const MSG& message) {
+  // Tab and Shift+Tab move the focus within a form.
+  if (message.message != WM_KEYDOWN || message.wParam != VK_TAB) return false;
+  TWinControl* control = TWinControl::FindControl(message.hwnd);
+  if (control == nullptr) return false;
+  if (::SendMessageW(message.hwnd, WM_GETDLGCODE, message.wParam, 0) & (DLGC_WANTTAB | DLGC_WANTALLKEYS))
+    return false;
+  TCustomForm* form = GetParentForm(control);
+  if (form == nullptr) return false;
+  form->SelectNext(control, ::GetKeyState(VK_SHIFT) >= 0);
+  return true;
+}
+
+bool TApplication::ProcessMessage(MSG& message) {
+  if (!::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) return false;
+  if (message.message == WM_QUIT) {
+    terminated_ = true;
+    return true;
+  }
+  try {
+    if (!IsKeyMessage(message)) {
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    }
+  } catch (...) {
+    HandleException();
+  }
+  return true;
+}
+
+void TApplication::ProcessMessages() {
+  MSG message;
+  while (ProcessMessage(message)) {
+  }
+}
+
+void TApplication::HandleMessage() {
+  MSG message;
+  if (!ProcessMessage(message)) ::WaitMessage();
+}
+
+void TApplication::Terminate() {
+  if (!terminated_) ::PostQuitMessage(0);
+}
+
+int TApplication::MessageBox(const std::wstring& text, const std::wstring& caption, UINT flags) {
+  if (MessageBoxHook) return MessageBoxHook(text, caption, flags);
+  HWND owner = ::GetActiveWindow();
+  return ::MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
+}
+
+void TApplication::ShowException(const std::wstring& message) {
+  if (OnException) {
+    OnException(message);
+    return;
+  }
+  std::wstring text = message;
+  // The error box ends the sentence when the message does not.
+  if (!text.empty() && text.back() > L'.') text += L'.';
+  MessageBox(text, Title, MB_OK | MB_ICONSTOP);
+}
+
+void TApplication::HandleException() {
+  try {
+    throw;
+  } catch (const Exception& error) {
+    ShowException(error.Message());
+  } catch (const std::exception& error) {
+    ShowException(AnsiToWide(error.what()));
+  } catch (...) {
+    ShowException(L"Exception inconnue");
+  }
+}
+
+void TApplication::SetMouseControl(TControl* control) {
+  if (control == mouseControl_) return;
+  TControl* previous = mouseControl_;
+  mouseControl_ = control;
+  if (previous != nullptr) previous->Perform(CM_MOUSELEAVE);
+  if (control != nullptr && mouseControl_ == control) control->Perform(CM_MOUSEENTER);
+}
+
+void TApplication::UpdateMouseControlFromCursor() {
+  POINT cursor{};
+  ::GetCursorPos(&cursor);
+  TControl* found = TWinControl::FindControl(::WindowFromPoint(cursor));
+  if (auto* windowed = dynamic_cast<TWinControl*>(found)) {
+    if (TControl* child = windowed->ControlAtPos(windowed->ScreenToClient(cursor), false)) found = child;
+  }
+  SetMouseControl(found);
+}
+
+void TApplication::ControlDestroyed(TControl* control) {
+  if (mouseControl_ == control) mouseControl_ = nullptr;
+}
+
+}  // namespace vcl

@@ -1,0 +1,156 @@
+#include "GuiSupport.h"
+
+#include <gtest/gtest.h>
+#include <winternl.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace test {
+
+namespace {
+
+// One application object for the test program; errors it would show are recorded instead.
+class TApplicationEnvironment : public testing::Environment {
+public:
+  void SetUp() override {
+    application_ = std::make_unique<vcl::TApplication>();
+    application_->Title = L"Tests";
+    application_->OnException = [](const std::wstring& message) { ReportedErrors().push_back(message); };
+    application_->MessageBoxHook = [](const std::wstring& text, const std::wstring&, UINT) {
+      ShownMessageBoxes().push_back(text);
+      return IDOK;
+    };
+  }
+  void TearDown() override { application_.reset(); }
+
+private:
+  std::unique_ptr<vcl::TApplication> application_;
+};
+
+// Clears the records before each test and fails a test that left an unexpected error behind.
+class TErrorListener : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override {
+    ReportedErrors().clear();
+    ShownMessageBoxes().clear();
+  }
+};
+
+const bool kRegistered = [] {
+  testing::AddGlobalTestEnvironment(new TApplicationEnvironment);
+  testing::UnitTest::GetInstance()->listeners().Append(new TErrorListener);
+  return true;
+}();
+
+}  // namespace
+
+std::vector<std::wstring>& ReportedErrors() {
+  static std::vector<std::wstring> errors;
+  return errors;
+}
+
+std::vector<std::wstring>& ShownMessageBoxes() {
+  static std::vector<std::wstring> boxes;
+  return boxes;
+}
+
+THostForm::THostForm() : form_(new vcl::TForm(vcl::Application)) {
+  (void)kRegistered;
+  form_->SetBounds(50, 50, 600, 400);
+  form_->Show();
+  PumpMessages();
+}
+
+THostForm::~THostForm() { vcl::TComponent::Free(form_); }
+
+void PumpMessages() { vcl::Application->ProcessMessages(); }
+
+void PumpFor(int milliseconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (std::chrono::steady_clock::now() < end) {
+    PumpMessages();
+    ::Sleep(1);
+  }
+}
+
+void SendMouse(vcl::TControl& control, UINT msg, int x, int y, WPARAM keys) {
+  if (auto* windowed = dynamic_cast<vcl::TWinControl*>(&control)) {
+    ::SendMessageW(windowed->Handle(), msg, keys, MAKELPARAM(x, y));
+  } else {
+    ::SendMessageW(control.Parent()->Handle(), msg, keys, MAKELPARAM(x + control.Left(), y + control.Top()));
+  }
+}
+
+void SendKey(vcl::TWinControl& control, UINT msg, WPARAM key) {
+  const LPARAM flags = msg == WM_KEYUP ? static_cast<LPARAM>(0xC0000001) : 1;
+  ::SendMessageW(control.Handle(), msg, key, flags);
+}
+
+std::unique_ptr<vcl::TBitmap> PaintToBitmap(vcl::TWinControl& control) {
+  const vcl::TRect client = control.ClientRect();
+  auto image = std::make_unique<vcl::TBitmap>(vcl::RectWidth(client), vcl::RectHeight(client), vcl::pf24bit);
+  ::SendMessageW(control.Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(image->Canvas().Handle()),
+                 PRF_CLIENT);
+  return image;
+}
+
+std::unique_ptr<vcl::TBitmap> PaintToBitmap(vcl::TGraphicControl& control) {
+  auto whole = PaintToBitmap(*control.Parent());
+  auto image = std::make_unique<vcl::TBitmap>(control.Width(), control.Height(), vcl::pf24bit);
+  image->Canvas().CopyRect(vcl::Rect(0, 0, control.Width(), control.Height()), whole->Canvas(),
+                           control.BoundsRect());
+  return image;
+}
+
+vcl::TColor PixelOf(vcl::TBitmap& bitmap, int x, int y) {
+  const std::uint8_t* pixel = bitmap.ScanLine(y) + x * bitmap.BytesPerPixel();
+  return vcl::MakeRGB(pixel[2], pixel[1], pixel[0]);
+}
+
+std::string ColorText(vcl::TColor color) {
+  char text[16];
+  std::snprintf(text, sizeof text, "$%08X", static_cast<unsigned>(color));
+  return text;
+}
+
+namespace {
+
+// An entry of the process's GDI handle table (the layout Windows and Wine share on 64 bits).
+#pragma pack(push, 1)
+struct TGdiHandleEntry {
+  std::uint64_t Object;
+  std::uint16_t ProcessId;
+  std::uint16_t Count;
+  std::uint16_t Unique;
+  std::uint8_t Type;
+  std::uint8_t Flags;
+  std::uint64_t UserPointer;
+};
+#pragma pack(pop)
+static_assert(sizeof(TGdiHandleEntry) == 24);
+
+// Wine answers GetGuiResources with 0: count the used entries of the handle table instead, which
+// the process environment block points to.
+int CountGdiHandleTableEntries() {
+#if defined(_M_X64) || defined(__x86_64__)
+  const auto* environment = reinterpret_cast<const std::uint8_t*>(NtCurrentTeb()->ProcessEnvironmentBlock);
+  const auto* table = *reinterpret_cast<TGdiHandleEntry* const*>(environment + 0xF8);
+  if (table == nullptr) return -1;
+  const std::uint16_t self = static_cast<std::uint16_t>(::GetCurrentProcessId());
+  int used = 0;
+  for (int i = 0; i < 0x10000; ++i)
+    if (table[i].Type != 0 && (table[i].ProcessId == 0 || table[i].ProcessId == self)) ++used;
+  return used;
+#else
+  return -1;
+#endif
+}
+
+}  // namespace
+
+int GdiObjectCount() {
+  const int reported = static_cast<int>(::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS));
+  return reported > 0 ? reported : CountGdiHandleTableEntries();
+}
+
+}  // namespace test

@@ -1,0 +1,54 @@
+#pragma once
+// Helpers for tests of windows and drawing: an application object for the whole test program, a
+// shown form to put controls on, real window messages, and pixels read from off-screen images.
+
+#include "vcl/Forms.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace test {
+
+// Errors and message boxes that reached the application during the current test.
+std::vector<std::wstring>& ReportedErrors();
+std::vector<std::wstring>& ShownMessageBoxes();
+
+// A shown form of 600 x 400 at (50, 50) holding the controls under test; freed with its controls.
+class THostForm {
+public:
+  THostForm();
+  ~THostForm();
+  THostForm(const THostForm&) = delete;
+  THostForm& operator=(const THostForm&) = delete;
+  vcl::TForm& Form() { return *form_; }
+  vcl::TForm* operator->() { return form_; }
+
+private:
+  vcl::TForm* form_;
+};
+
+// Lets the application handle the messages waiting now.
+void PumpMessages();
+// Pumps messages for `milliseconds`.
+void PumpFor(int milliseconds);
+
+// Sends a mouse message to a control at its client point (x, y), as Windows would: to its own
+// window, or to its parent's for a windowless control. `keys` are the MK_ flags of the message.
+void SendMouse(vcl::TControl& control, UINT msg, int x, int y, WPARAM keys = 0);
+// Sends a key message to a windowed control.
+void SendKey(vcl::TWinControl& control, UINT msg, WPARAM key);
+
+// The control's client area as the control paints it (WM_PRINTCLIENT), in a 24-bit image.
+std::unique_ptr<vcl::TBitmap> PaintToBitmap(vcl::TWinControl& control);
+// A windowless control as its parent paints it, cut out of the parent's image.
+std::unique_ptr<vcl::TBitmap> PaintToBitmap(vcl::TGraphicControl& control);
+
+// Pixel (x, y) of an image as $00BBGGRR, read from its rows.
+vcl::TColor PixelOf(vcl::TBitmap& bitmap, int x, int y);
+std::string ColorText(vcl::TColor color);
+
+// GDI objects the process holds now.
+int GdiObjectCount();
+
+}  // namespace test
