@@ -133,7 +133,14 @@ static_assert(sizeof(TGdiHandleEntry) == 24);
 // the process environment block points to.
 int CountGdiHandleTableEntries() {
 #if defined(_M_X64) || defined(__x86_64__)
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
   const auto* environment = reinterpret_cast<const std::uint8_t*>(NtCurrentTeb()->ProcessEnvironmentBlock);
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
   const auto* table = *reinterpret_cast<TGdiHandleEntry* const*>(environment + 0xF8);
   if (table == nullptr) return -1;
   const std::uint16_t self = static_cast<std::uint16_t>(::GetCurrentProcessId());
