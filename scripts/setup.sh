@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  cmake make googletest
+  cmake make googletest procps
   g++-mingw-w64-x86-64-posix
   wine wine64
   xvfb xauth xdotool imagemagick

@@ -449,6 +449,9 @@ bool TWinControl::ContainsControl(const TControl* control) const {
 void TWinControl::InsertControl(TControl* control) {
   if (control->parent_ == this) return;
   control->parent_ = this;
+  // The inherited colour and font come first, so a window made below starts with them.
+  control->Perform(CM_PARENTCOLORCHANGED);
+  control->Perform(CM_PARENTFONTCHANGED);
   if (control->IsWindowed()) {
     auto* windowed = static_cast<TWinControl*>(control);
     winControls_.push_back(windowed);
@@ -462,8 +465,6 @@ void TWinControl::InsertControl(TControl* control) {
     controls_.push_back(control);
     control->Invalidate();
   }
-  control->Perform(CM_PARENTCOLORCHANGED);
-  control->Perform(CM_PARENTFONTCHANGED);
   if (control->Align() != alNone) Realign();
 }
 

@@ -1,0 +1,225 @@
+#include "KorRBRadioButton.h"
+
+#include "vcl/OwnedHandle.h"
+
+using namespace vcl;
+
+namespace {
+
+struct TRegionTraits {
+  using Handle = HRGN;
+  static Handle None() noexcept { return nullptr; }
+  static bool IsValid(Handle h) noexcept { return h != nullptr; }
+  static void Close(Handle h) noexcept { ::DeleteObject(h); }
+};
+using TRegionHandle = TOwnedHandle<TRegionTraits>;
+
+struct TRadioMetrics {
+  int Diameter;
+  int DotOffset;
+};
+constexpr TRadioMetrics kRadioMetrics[] = {{11, 2}, {13, 3}, {15, 4}};
+
+// The outline is drawn this many times larger and shrunk back, which smooths it.
+constexpr int kOutlineScale = 4;
+// The dot's tint on a disabled button.
+constexpr TColor kDisabledDotColor = 0x00808080;
+
+}  // namespace
+
+TKorRBRadioButton::TKorRBRadioButton(TComponent* owner) : TKorRBCustomControl(owner) {
+  SetBounds(Left(), Top(), 130, 17);
+  ControlStyle &= ~csOpaque;
+  colors_ = std::make_unique<TKorRBControlColors>(this);
+  defaultImage_ = std::make_unique<TBitmap>(diameter_, diameter_, pf24bit);
+  overImage_ = std::make_unique<TBitmap>(diameter_, diameter_, pf24bit);
+  clickedImage_ = std::make_unique<TBitmap>(diameter_, diameter_, pf24bit);
+  fadeSpeed_ = fsMedium;
+  BuildImages();
+}
+
+TKorRBRadioButton::~TKorRBRadioButton() = default;
+
+void TKorRBRadioButton::SetBorderLines(TBorderLines lines) {
+  if (lines == borderLines_) return;
+  borderLines_ = lines;
+  Invalidate();
+}
+
+void TKorRBRadioButton::SetBorderLinesColor(TColor color) {
+  if (color == borderLinesColor_) return;
+  borderLinesColor_ = color;
+  Invalidate();
+}
+
+void TKorRBRadioButton::SetHotTrack(bool hotTrack) {
+  if (hotTrack == hotTrack_) return;
+  hotTrack_ = hotTrack;
+  Invalidate();
+}
+
+void TKorRBRadioButton::SetSpacing(int spacing) {
+  if (spacing == spacing_) return;
+  spacing_ = spacing;
+  Invalidate();
+}
+
+void TKorRBRadioButton::SetCheckColor(TColor color) {
+  if (color == checkColor_) return;
+  checkColor_ = color;
+  Invalidate();
+}
+
+void TKorRBRadioButton::SetChecked(bool checked) {
+  if (checked == checked_) return;
+  checked_ = checked;
+  if (checked) UncheckSiblings();
+  if (OnStateChange) OnStateChange(this);
+  Invalidate();
+}
+
+// The count is read again on every pass: a state-change handler may add or remove controls.
+void TKorRBRadioButton::UncheckSiblings() {
+  TWinControl* parent = Parent();
+  if (parent == nullptr) return;
+  for (int i = 0; i < parent->ControlCount(); ++i) {
+    auto* sibling = dynamic_cast<TKorRBRadioButton*>(parent->Controls(i));
+    if (sibling != nullptr && sibling != this) sibling->SetChecked(false);
+  }
+}
+
+void TKorRBRadioButton::SetRadioType(TRadioSize radioType) {
+  if (radioType == radioType_) return;
+  radioType_ = radioType;
+  diameter_ = kRadioMetrics[radioType].Diameter;
+  dotOffset_ = kRadioMetrics[radioType].DotOffset;
+  BuildImages();
+}
+
+void TKorRBRadioButton::BuildImages() {
+  const struct {
+    TBitmap& Image;
+    TColor From;
+    TColor To;
+  } images[] = {{*defaultImage_, colors_->DefaultFrom(), colors_->DefaultTo()},
+                {*overImage_, colors_->OverFrom(), colors_->OverTo()},
+                {*clickedImage_, colors_->ClickedFrom(), colors_->ClickedTo()}};
+  for (const auto& entry : images) entry.Image.SetSize(diameter_, diameter_);
+  const TRect circle = Rect(0, 0, diameter_, diameter_);
+  const TRegionHandle region(::CreateEllipticRgnIndirect(&circle));
+  if (!region) throw Exception(L"Ressources syst\u00e8me insuffisantes");
+  for (const auto& entry : images) {
+    TCanvas& canvas = entry.Image.Canvas();
+    canvas.Brush().SetColor(Color());
+    canvas.FillRect(circle);
+    DrawBitmapGradient(entry.Image, circle, entry.From, entry.To, gkFromTopLeft, region.Get());
+    DrawOutline(entry.Image);
+  }
+  Invalidate();
+}
+
+// Draws the ring at four times the size and shrinks the image back, which anti-aliases it.
+void TKorRBRadioButton::DrawOutline(TBitmap& image) {
+  const int width = image.Width() * kOutlineScale;
+  const int height = image.Height() * kOutlineScale;
+  TBitmap large(width, height, pf24bit);
+  TCanvas& canvas = large.Canvas();
+  canvas.StretchDraw(Rect(0, 0, width, height), image);
+  canvas.Brush().SetStyle(bsClear);
+  canvas.Pen().SetColor(colors_->BorderColor());
+  canvas.Pen().SetWidth(4);
+  canvas.Ellipse(3, 3, width - 3, height - 3);
+  ShrinkBitmap(large, image, kOutlineScale);
+}
+
+void TKorRBRadioButton::Paint() {
+  TBitmap buffer(Width(), Height(), pf24bit);
+  TCanvas& canvas = buffer.Canvas();
+  canvas.Brush().SetColor(Color());
+  canvas.FillRect(Rect(0, 0, Width(), Height()));
+
+  const TRect circle = Bounds(2, (Height() - diameter_) / 2, diameter_, diameter_);
+  CopyAndBlend(buffer, *defaultImage_, *overImage_, circle, hoverLevel_);
+  if (clickLevel_ > 0) CopyAndBlend(buffer, *overImage_, *clickedImage_, circle, clickLevel_);
+
+  if (checked_) {
+    TBitmap dot;
+    dot.LoadFromResourceName(::GetModuleHandleW(nullptr), L"CIRC3D");
+    dot.SetPixelFormat(pf24bit);
+    TintBitmap(dot, Enabled() ? checkColor_ : kDisabledDotColor);
+    dot.SetTransparent(true);  // its bottom-left pixel, white, is the key
+    canvas.Draw(circle.left + dotOffset_, circle.top + dotOffset_, dot);
+  }
+
+  const TRect textRect = Rect(diameter_ + spacing_ + 2, 0, Width(), Height());
+  canvas.Brush().SetStyle(bsClear);  // the caption's background stays transparent
+  canvas.Font().Assign(Font());
+  if (hotTrack_ && (stateFlags_ & kMouseOver)) canvas.Font().SetColor(colors_->HotTrack());
+  if (ShowCaption())
+    DrawShadowText(canvas, Caption(), canvas.Font(), Enabled(), textRect, GetTextFormat(taLeftJustify, false),
+                   TextShadow(), colors_->TextShadow());
+
+  buffer.SetTransparent(true);
+  buffer.SetTransparentColor(Color());
+  Canvas().Draw(0, 0, buffer);
+
+  if (borderLines_ != 0) {
+    TCanvas& target = Canvas();
+    target.Pen().SetColor(borderLinesColor_);
+    const TRect clip = target.ClipRect();
+    if (borderLines_ & blTop) {
+      target.MoveTo(0, 0);
+      target.LineTo(clip.right, clip.top);
+    }
+    if (borderLines_ & blBottom) {
+      target.MoveTo(0, clip.bottom - 1);
+      target.LineTo(clip.right, clip.bottom - 1);
+    }
+    if (borderLines_ & blLeft) {
+      target.MoveTo(0, 0);
+      target.LineTo(clip.left, clip.bottom);
+    }
+    if (borderLines_ & blRight) {
+      target.MoveTo(clip.right - 1, clip.top);
+      target.LineTo(clip.right - 1, clip.bottom);
+    }
+  }
+}
+
+void TKorRBRadioButton::DoMouseEnter() {
+  TKorRBCustomControl::DoMouseEnter();
+  stateFlags_ |= kMouseOver;
+  fadeStep_ = &TKorRBRadioButton::FadeInStep;
+  StartFadeTimer();
+}
+
+void TKorRBRadioButton::DoMouseLeave() {
+  TKorRBCustomControl::DoMouseLeave();
+  stateFlags_ &= static_cast<std::uint8_t>(~(kMouseOver | kLeftPressed));
+  fadeStep_ = &TKorRBRadioButton::FadeOutStep;
+  StartFadeTimer();
+}
+
+void TKorRBRadioButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  TKorRBCustomControl::MouseDown(button, shift, x, y);
+  if (button != mbLeft) return;
+  if (!Focused() && CanFocus()) SetFocus();
+  stateFlags_ |= kLeftPressed;
+  fadeStep_ = &TKorRBRadioButton::FadeInStep;
+  StartFadeTimer();
+}
+
+void TKorRBRadioButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  TKorRBCustomControl::MouseUp(button, shift, x, y);
+  if (button != mbLeft || !(stateFlags_ & kLeftPressed)) return;
+  if (!checked_) SetChecked(true);
+  stateFlags_ &= static_cast<std::uint8_t>(~kLeftPressed);
+  fadeStep_ = &TKorRBRadioButton::FadeInStep;
+  StartFadeTimer();
+}
+
+// Also reached while the window is created, so the images take the colour the button has then.
+void TKorRBRadioButton::WMSize(TMessage& message) {
+  TKorRBCustomControl::WMSize(message);
+  BuildImages();
+}
