@@ -33,11 +33,14 @@ protected:
   void SetUp() override {
     TKorVISTAButton::LeftButtonStateHook = [this] { return leftHeld; };
     ::SetCursorPos(0, 0);
+    // Away from the forms of other tests that run at the same time: moving the cursor sends mouse
+    // moves to whatever window lies under it.
+    host->SetBounds(500, 500, 520, 90);
     footer = new TPanel(&host.Form());
     footer->SetParent(&host.Form());
     footer->SetBevelOuter(bvNone);
     footer->SetColor(clSilver);
-    footer->SetBounds(0, 300, 600, 50);
+    footer->SetBounds(0, 0, 500, 50);
     button = new TCountingButton(&host.Form());
     button->SetParent(footer);
     button->SetBounds(360, 8, 105, 33);
