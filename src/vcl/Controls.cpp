@@ -384,17 +384,8 @@ TGraphicControl::~TGraphicControl() = default;
 
 void TGraphicControl::Dispatch(TMessage& message) {
   if (message.Msg == WM_PAINT && message.WParam != 0) {
-    canvas_.Lock();
-    canvas_.SetHandle(reinterpret_cast<HDC>(message.WParam));
-    try {
-      Paint();
-    } catch (...) {
-      canvas_.SetHandle(nullptr);
-      canvas_.Unlock();
-      throw;
-    }
-    canvas_.SetHandle(nullptr);
-    canvas_.Unlock();
+    const TCanvasBorrow borrow(canvas_, reinterpret_cast<HDC>(message.WParam));
+    Paint();
     return;
   }
   TControl::Dispatch(message);
@@ -1120,17 +1111,8 @@ TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {
 TCustomControl::~TCustomControl() = default;
 
 void TCustomControl::PaintWindow(HDC dc) {
-  canvas_.Lock();
-  canvas_.SetHandle(dc);
-  try {
-    Paint();
-  } catch (...) {
-    canvas_.SetHandle(nullptr);
-    canvas_.Unlock();
-    throw;
-  }
-  canvas_.SetHandle(nullptr);
-  canvas_.Unlock();
+  const TCanvasBorrow borrow(canvas_, dc);
+  Paint();
 }
 
 }  // namespace vcl

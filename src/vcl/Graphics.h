@@ -223,6 +223,24 @@ private:
   HGDIOBJ stockBrush_ = nullptr;
 };
 
+// Lends a device context to a canvas for one paint, locked; gives it back however the paint ends.
+class TCanvasBorrow {
+public:
+  TCanvasBorrow(TCanvas& canvas, HDC dc) : canvas_(canvas) {
+    canvas_.Lock();
+    canvas_.SetHandle(dc);
+  }
+  ~TCanvasBorrow() {
+    canvas_.SetHandle(nullptr);
+    canvas_.Unlock();
+  }
+  TCanvasBorrow(const TCanvasBorrow&) = delete;
+  TCanvasBorrow& operator=(const TCanvasBorrow&) = delete;
+
+private:
+  TCanvas& canvas_;
+};
+
 enum TPixelFormat : std::uint8_t { pf24bit, pf32bit };
 
 // An off-screen image: a top-down DIB section of 24 or 32 bits per pixel, with its own canvas

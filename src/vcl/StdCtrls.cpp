@@ -52,9 +52,10 @@ void TCustomLabel::AdjustBounds() {
   if (!autoSize_ || IsLoading()) return;
   TRect rect = ClientRect();
   HDC dc = ::GetDC(nullptr);
-  Canvas().SetHandle(dc);
-  DoDrawText(rect, DT_EXPANDTABS | DT_CALCRECT | (wordWrap_ ? DT_WORDBREAK : 0));
-  Canvas().SetHandle(nullptr);
+  {
+    const TCanvasBorrow borrow(Canvas(), dc);
+    DoDrawText(rect, DT_EXPANDTABS | DT_CALCRECT | (wordWrap_ ? DT_WORDBREAK : 0));
+  }
   ::ReleaseDC(nullptr, dc);
   int left = Left();
   if (alignment_ == taRightJustify) left += Width() - RectWidth(rect);

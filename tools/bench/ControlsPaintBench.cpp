@@ -12,6 +12,7 @@
 #include "KorHeaderPanel.h"
 #include "KorVISTAButton.h"
 #include "KorVISTAProgressBar.h"
+#include "BenchTiming.h"
 #include "vcl/Forms.h"
 
 #include <algorithm>
@@ -23,20 +24,6 @@
 using namespace vcl;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double MedianMicroseconds(int runs, const std::function<void()>& action) {
-  std::vector<double> times;
-  times.reserve(static_cast<size_t>(runs));
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    action();
-    times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-  }
-  std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
-  return times[static_cast<size_t>(runs / 2)];
-}
 
 void Measure(const char* name, TWinControl& control, int runs) {
   TBitmap image(control.ClientWidth(), control.ClientHeight(), pf24bit);

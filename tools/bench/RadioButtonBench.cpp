@@ -8,6 +8,7 @@
 // same repaint of an unchecked button.
 
 #include "KorRBRadioButton.h"
+#include "BenchTiming.h"
 #include "vcl/Forms.h"
 
 #include <algorithm>
@@ -21,8 +22,6 @@ using namespace vcl;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // A button held in the middle of a fade.
 class TFadingRadioButton : public TKorRBRadioButton {
 public:
@@ -32,18 +31,6 @@ public:
     clickLevel_ = clickLevel;
   }
 };
-
-double MedianMicroseconds(int runs, const std::function<void()>& action) {
-  std::vector<double> times;
-  times.reserve(static_cast<size_t>(runs));
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    action();
-    times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-  }
-  std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
-  return times[static_cast<size_t>(runs / 2)];
-}
 
 }  // namespace
 
