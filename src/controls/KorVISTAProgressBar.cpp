@@ -219,7 +219,9 @@ void TKorVISTAProgressBar::DrawProgress(TCanvas& target, int x, int y) {
     bar.left = bar.right - Nearest(w * static_cast<long double>(marqueeSize_) / 100);
   } else {
     if (max_ != min_) fraction = static_cast<long double>(position_ - min_) / (static_cast<long double>(max_) - min_);
-    bar.right = Nearest(w * fraction);
+    // A bar far beyond full (Max lowered under Position) is cut where its right end no longer
+    // shows: the visible pixels stay the same, and the glass image stays a few controls wide.
+    bar.right = Nearest(std::min(w * fraction, static_cast<long double>(2 * w + 64)));
   }
   if (bar.right > 0) {
     if (progressStyle_ == psMarquee) DrawMarqueeBlock(image, bar, Color(), marqueeSize_, marqueeFade_);

@@ -167,6 +167,19 @@ TEST_F(ProgressBar, PositionIsClampedOnlyWhenItIsSet) {
   image = Paint();  // a negative fraction draws no bar
   EXPECT_TRUE(IsGrey(PixelOf(*image, 1, 8)));
 
+  // Far beyond full the bar looks as it does just beyond full, and paints without error.
+  bar->SetMin(0);
+  bar->SetMax(3000000);
+  bar->SetPosition(3000000);
+  bar->SetMax(3);
+  const auto farBeyond = Paint();
+  bar->SetMax(2000000);  // one and a half times full: the right end is already out of sight
+  const auto justBeyond = Paint();
+  for (int x = 0; x < bar->Width(); ++x)
+    for (int y = 0; y < bar->Height(); ++y)
+      ASSERT_EQ(PixelOf(*farBeyond, x, y), PixelOf(*justBeyond, x, y)) << x << ", " << y;
+  EXPECT_TRUE(test::ReportedErrors().empty());
+
   bar->SetMin(10);
   bar->SetMax(10);  // Max = Min: an empty bar
   image = Paint();
