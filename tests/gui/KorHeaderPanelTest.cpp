@@ -23,19 +23,10 @@ void MarkPainted(TWinControl& control) { ::ValidateRect(control.Handle(), nullpt
 // The smallest rectangle holding every pixel that differs between two images of one size and
 // that `select` accepts in `changed`.
 std::optional<TRect> InkBox(TBitmap& plain, TBitmap& changed, const std::function<bool(TColor)>& select) {
-  std::optional<TRect> box;
-  for (int y = 0; y < plain.Height(); ++y) {
-    for (int x = 0; x < plain.Width(); ++x) {
-      const TColor pixel = PixelOf(changed, x, y);
-      if (pixel == PixelOf(plain, x, y) || !select(pixel)) continue;
-      if (!box) box = Rect(x, y, x + 1, y + 1);
-      box->left = std::min<LONG>(box->left, x);
-      box->top = std::min<LONG>(box->top, y);
-      box->right = std::max<LONG>(box->right, x + 1);
-      box->bottom = std::max<LONG>(box->bottom, y + 1);
-    }
-  }
-  return box;
+  return test::BoundsOfPoints(Rect(0, 0, plain.Width(), plain.Height()), [&](int x, int y) {
+    const TColor pixel = PixelOf(changed, x, y);
+    return pixel != PixelOf(plain, x, y) && select(pixel);
+  });
 }
 
 bool Reddish(TColor c) { return RedOf(c) > BlueOf(c); }

@@ -21,19 +21,8 @@ inline SIZE MeasureText(const vcl::TFont& font, const std::wstring& text) {
 // The smallest rectangle holding every pixel of `area` for which `matches` is true; all zero when none.
 template <class Predicate>
 vcl::TRect BoundsWhere(vcl::TBitmap& image, const vcl::TRect& area, Predicate matches) {
-  vcl::TRect found{0, 0, 0, 0};
-  bool any = false;
-  for (int y = area.top; y < area.bottom; ++y)
-    for (int x = area.left; x < area.right; ++x) {
-      if (!matches(PixelOf(image, x, y))) continue;
-      if (!any) found = vcl::Rect(x, y, x + 1, y + 1);
-      found.left = std::min<LONG>(found.left, x);
-      found.top = std::min<LONG>(found.top, y);
-      found.right = std::max<LONG>(found.right, x + 1);
-      found.bottom = std::max<LONG>(found.bottom, y + 1);
-      any = true;
-    }
-  return found;
+  return BoundsOfPoints(area, [&](int x, int y) { return matches(PixelOf(image, x, y)); })
+      .value_or(vcl::TRect{0, 0, 0, 0});
 }
 
 inline vcl::TRect BoundsOfColor(vcl::TBitmap& image, const vcl::TRect& area, vcl::TColor color) {

@@ -25,21 +25,7 @@ bool IsLimeTinted(TColor c) { return GreenOf(c) > RedOf(c) && RedOf(c) == BlueOf
 bool RepaintRequested(TWinControl& control) { return ::GetUpdateRect(control.Handle(), nullptr, FALSE) != 0; }
 void MarkPainted(TWinControl& control) { ::ValidateRect(control.Handle(), nullptr); }
 
-// The smallest rectangle holding every pixel in which two images of one size differ.
-std::optional<TRect> DifferenceBox(TBitmap& a, TBitmap& b) {
-  std::optional<TRect> box;
-  for (int y = 0; y < a.Height(); ++y) {
-    for (int x = 0; x < a.Width(); ++x) {
-      if (PixelOf(a, x, y) == PixelOf(b, x, y)) continue;
-      if (!box) box = Rect(x, y, x + 1, y + 1);
-      box->left = std::min<LONG>(box->left, x);
-      box->top = std::min<LONG>(box->top, y);
-      box->right = std::max<LONG>(box->right, x + 1);
-      box->bottom = std::max<LONG>(box->bottom, y + 1);
-    }
-  }
-  return box;
-}
+using test::DifferenceBox;
 
 // A 150 x 17 bar on a panel of a colour of its own.
 class ProgressBar : public testing::Test {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <winternl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -105,6 +106,26 @@ std::unique_ptr<vcl::TBitmap> PaintToBitmap(vcl::TGraphicControl& control) {
 vcl::TColor PixelOf(vcl::TBitmap& bitmap, int x, int y) {
   const std::uint8_t* pixel = bitmap.ScanLine(y) + x * bitmap.BytesPerPixel();
   return vcl::MakeRGB(pixel[2], pixel[1], pixel[0]);
+}
+
+std::optional<vcl::TRect> BoundsOfPoints(const vcl::TRect& area, const std::function<bool(int x, int y)>& matches) {
+  std::optional<vcl::TRect> box;
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
+      if (!matches(x, y)) continue;
+      if (!box) box = vcl::Rect(x, y, x + 1, y + 1);
+      box->left = std::min<LONG>(box->left, x);
+      box->top = std::min<LONG>(box->top, y);
+      box->right = std::max<LONG>(box->right, x + 1);
+      box->bottom = std::max<LONG>(box->bottom, y + 1);
+    }
+  }
+  return box;
+}
+
+std::optional<vcl::TRect> DifferenceBox(vcl::TBitmap& a, vcl::TBitmap& b) {
+  return BoundsOfPoints(vcl::Rect(0, 0, a.Width(), a.Height()),
+                        [&](int x, int y) { return PixelOf(a, x, y) != PixelOf(b, x, y); });
 }
 
 std::string ColorText(vcl::TColor color) {

@@ -4,7 +4,9 @@
 
 #include "vcl/Forms.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,12 @@ void SendKey(vcl::TWinControl& control, UINT msg, WPARAM key);
 std::unique_ptr<vcl::TBitmap> PaintToBitmap(vcl::TWinControl& control);
 // A windowless control as its parent paints it, cut out of the parent's image.
 std::unique_ptr<vcl::TBitmap> PaintToBitmap(vcl::TGraphicControl& control);
+
+// The smallest rectangle of `area` holding every point (x, y) for which `matches` holds; none when
+// no point does.
+std::optional<vcl::TRect> BoundsOfPoints(const vcl::TRect& area, const std::function<bool(int x, int y)>& matches);
+// The smallest rectangle holding every pixel in which two images of one size differ.
+std::optional<vcl::TRect> DifferenceBox(vcl::TBitmap& a, vcl::TBitmap& b);
 
 // Pixel (x, y) of an image as $00BBGGRR, read from its rows.
 vcl::TColor PixelOf(vcl::TBitmap& bitmap, int x, int y);
