@@ -207,7 +207,14 @@ void TControl::WndProc(TMessage& message) {
       message.Msg -= WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
     switch (message.Msg) {
       case WM_MOUSEMOVE:
-        if (Application != nullptr) Application->SetMouseControl(this);
+        if (Application != nullptr) {
+          // A control holding the capture keeps getting moves after the pointer has left it: the
+          // pointer is then over whatever lies under it, and this control gets its leave notice.
+          const TPoint point = PointOf(message.LParam);
+          const TRect client = ClientRect();
+          if (::PtInRect(&client, point)) Application->SetMouseControl(this);
+          else Application->UpdateMouseControlAt(ClientToScreen(point));
+        }
         break;
       case WM_LBUTTONDOWN:
       case WM_LBUTTONDBLCLK:
@@ -419,6 +426,11 @@ TWinControl::~TWinControl() {
 
 TWinControl* TWinControl::FindControl(HWND window) {
   if (window == nullptr) return nullptr;
+  // Another process running this same program has the same window procedure address, but its
+  // user data points into that process.
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(window, &process);
+  if (process != ::GetCurrentProcessId()) return nullptr;
   if (reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(window, GWLP_WNDPROC)) != &TWinControl::StaticWndProc)
     return nullptr;
   return reinterpret_cast<TWinControl*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -628,9 +640,17 @@ LRESULT CALLBACK TWinControl::StaticWndProc(HWND window, UINT msg, WPARAM wParam
 
 void TWinControl::WndProc(TMessage& message) {
   if (message.Msg >= WM_MOUSEFIRST && message.Msg <= WM_MOUSELAST) {
-    if (message.Msg == WM_MOUSEMOVE && handle_ != nullptr && !trackingLeave_) {
-      TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, handle_, 0};
-      trackingLeave_ = ::TrackMouseEvent(&track) != FALSE;
+    if (message.Msg == WM_MOUSEMOVE && handle_ != nullptr) {
+      const TPoint point = PointOf(message.LParam);
+      const TRect client = ClientRect();
+      // A move outside comes only with the capture held; the leave tracking it would arm watches
+      // nothing, so the first move back inside arms it again.
+      if (!::PtInRect(&client, point)) {
+        trackingLeave_ = false;
+      } else if (!trackingLeave_) {
+        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, handle_, 0};
+        trackingLeave_ = ::TrackMouseEvent(&track) != FALSE;
+      }
     }
     if (RouteMouseToChild(message)) return;
   } else if (message.Msg == WM_MOUSELEAVE) {

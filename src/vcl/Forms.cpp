@@ -418,9 +418,13 @@ void TApplication::SetMouseControl(TControl* control) {
 void TApplication::UpdateMouseControlFromCursor() {
   POINT cursor{};
   ::GetCursorPos(&cursor);
-  TControl* found = TWinControl::FindControl(::WindowFromPoint(cursor));
+  UpdateMouseControlAt(TPoint{cursor.x, cursor.y});
+}
+
+void TApplication::UpdateMouseControlAt(TPoint screenPoint) {
+  TControl* found = TWinControl::FindControl(::WindowFromPoint(POINT{screenPoint.x, screenPoint.y}));
   if (auto* windowed = dynamic_cast<TWinControl*>(found)) {
-    if (TControl* child = windowed->ControlAtPos(windowed->ScreenToClient(cursor), false)) found = child;
+    if (TControl* child = windowed->ControlAtPos(windowed->ScreenToClient(screenPoint), false)) found = child;
   }
   SetMouseControl(found);
 }

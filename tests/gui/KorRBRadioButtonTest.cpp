@@ -404,9 +404,10 @@ TEST_F(RBRadioButton, PressLeaveReleaseDoesNotCheckAndFadesOut) {
   auto* button = AddButton();
   int left = 0;
   button->OnMouseLeave = [&](TObject*) { ++left; };
-  button->Perform(CM_MOUSEENTER);
+  test::SendMouse(*button, WM_MOUSEMOVE, 5, 8);
   test::SendMouse(*button, WM_LBUTTONDOWN, 5, 8, MK_LBUTTON);
-  button->Perform(CM_MOUSELEAVE);
+  // The pressed button holds the capture, so the move that takes the pointer off it is its own.
+  test::SendMouse(*button, WM_MOUSEMOVE, 50, 40, MK_LBUTTON);
   test::SendMouse(*button, WM_LBUTTONUP, 50, 40);
   EXPECT_FALSE(button->Checked());
   EXPECT_EQ(left, 1);

@@ -62,7 +62,13 @@ protected:
   }
   void MoveOffButton() {
     ::SetCursorPos(0, 0);
-    test::SendMouse(*footer, WM_MOUSEMOVE, 5, 5, leftHeld ? MK_LBUTTON : 0);
+    // While the button is held it has the capture and gets the move itself, off its own area.
+    if (button->MouseCapture()) {
+      const TPoint point = button->ScreenToClient(footer->ClientToScreen(Point(5, 5)));
+      test::SendMouse(*button, WM_MOUSEMOVE, point.x, point.y, MK_LBUTTON);
+    } else {
+      test::SendMouse(*footer, WM_MOUSEMOVE, 5, 5, leftHeld ? MK_LBUTTON : 0);
+    }
   }
   void PressLeft() {
     leftHeld = true;
