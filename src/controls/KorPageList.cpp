@@ -260,21 +260,26 @@ TKorPageClass TKorCustomPageList::GetPageClass() const {
 
 // The switch. Outside loading, OnChanging may refuse it; a focused control inside the page that
 // is left keeps the switch from happening when it refuses to give up the focus. A page that can no
-// longer take the focus (RemovePage hid it already) is left without asking its controls: giving it
-// the focus would throw.
+// longer take the focus (RemovePage hid it already, or it is disabled) is left without asking its
+// controls, since giving it the focus would throw; the focus then moves on as if the page had it,
+// rather than staying on a control that is about to be hidden.
 void TKorCustomPageList::SetActivePage(TKorCustomPage* page) {
   if (!IsLoading() && !CanChange(IndexOfPage(page))) return;
   if (pages_.empty()) activePage_ = nullptr;
   if (page == nullptr || page->pageList_ != this) return;
   TCustomForm* form = GetParentForm(this);
-  if (form != nullptr && activePage_ != nullptr && activePage_->ContainsControl(form->ActiveControl()) &&
-      activePage_->CanFocus()) {
-    form->SetActiveControl(activePage_);
-    if (form->ActiveControl() != activePage_) return;
+  bool focusStranded = false;
+  if (form != nullptr && activePage_ != nullptr && activePage_->ContainsControl(form->ActiveControl())) {
+    if (activePage_->CanFocus()) {
+      form->SetActiveControl(activePage_);
+      if (form->ActiveControl() != activePage_) return;
+    } else {
+      focusStranded = activePage_ != page;
+    }
   }
   page->BringToFront();
   page->SetVisible(true);
-  if (form != nullptr && activePage_ != nullptr && form->ActiveControl() == activePage_) {
+  if (form != nullptr && activePage_ != nullptr && (form->ActiveControl() == activePage_ || focusStranded)) {
     if (page->CanFocus()) form->SetActiveControl(page);
     else form->SetActiveControl(this);
   }

@@ -171,22 +171,27 @@ void TintBitmap(TBitmap& bitmap, TColor tintColor) {
 }
 
 void ShrinkBitmap(TBitmap& source, TBitmap& dest, int factor) {
+  if (factor < 1) return;
   const int sourceBytes = source.BytesPerPixel();
   const int destBytes = dest.BytesPerPixel();
   const int block = factor * factor;
-  std::vector<int> sums(static_cast<size_t>(dest.Width()) * 3);
-  for (int r = 0; r < dest.Height(); ++r) {
+  // Only whole blocks of the source are read: a source smaller than factor times the destination
+  // leaves the rest of the destination as it was.
+  const int width = std::min(dest.Width(), source.Width() / factor);
+  const int height = std::min(dest.Height(), source.Height() / factor);
+  std::vector<int> sums(static_cast<size_t>(std::max(width, 0)) * 3);
+  for (int r = 0; r < height; ++r) {
     std::fill(sums.begin(), sums.end(), 0);
     for (int j = 0; j < factor; ++j) {
       const std::uint8_t* row = source.ScanLine(r * factor + j);
-      for (int i = 0; i < dest.Width(); ++i)
+      for (int i = 0; i < width; ++i)
         for (int k = 0; k < factor; ++k) {
           const std::uint8_t* pixel = row + (i * factor + k) * sourceBytes;
           for (int channel = 0; channel < 3; ++channel) sums[static_cast<size_t>(i) * 3 + channel] += pixel[channel];
         }
     }
     std::uint8_t* out = dest.ScanLine(r);
-    for (int i = 0; i < dest.Width(); ++i)
+    for (int i = 0; i < width; ++i)
       for (int channel = 0; channel < 3; ++channel)
         out[i * destBytes + channel] = static_cast<std::uint8_t>(sums[static_cast<size_t>(i) * 3 + channel] / block);
   }

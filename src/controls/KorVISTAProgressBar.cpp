@@ -1,6 +1,7 @@
 #include "KorVISTAProgressBar.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 using namespace vcl;
@@ -8,7 +9,14 @@ using namespace vcl;
 namespace {
 
 // Round to nearest, a tie going to the even neighbour (the default floating-point rounding mode).
-int Nearest(long double value) { return static_cast<int>(std::nearbyintl(value)); }
+// Rounded to the nearest whole number and kept within int, so extreme ranges draw clipped rather
+// than wrapped.
+int Nearest(long double value) {
+  const long double rounded = std::nearbyintl(value);
+  if (rounded >= static_cast<long double>(INT_MAX)) return INT_MAX;
+  if (!(rounded > static_cast<long double>(INT_MIN))) return INT_MIN;
+  return static_cast<int>(rounded);
+}
 
 // Integer division rounded down, for colour differences that may be negative.
 int FloorDiv(int numerator, int denominator) {
@@ -218,7 +226,7 @@ void TKorVISTAProgressBar::DrawProgress(TCanvas& target, int x, int y) {
     bar.right = Nearest(w * fraction);
     bar.left = bar.right - Nearest(w * static_cast<long double>(marqueeSize_) / 100);
   } else {
-    if (max_ != min_) fraction = static_cast<long double>(position_ - min_) / (static_cast<long double>(max_) - min_);
+    if (max_ != min_) fraction = (static_cast<long double>(position_) - min_) / (static_cast<long double>(max_) - min_);
     // A bar far beyond full (Max lowered under Position) is cut where its right end no longer
     // shows: the visible pixels stay the same, and the glass image stays a few controls wide.
     bar.right = Nearest(std::min(w * fraction, static_cast<long double>(2 * w + 64)));

@@ -104,6 +104,13 @@ void TCustomPanel::CreateParams(TCreateParams& params) {
   params.ClassStyle &= ~static_cast<UINT>(CS_HREDRAW | CS_VREDRAW);
 }
 
+// The class keeps its old pixels on a resize (no full-redraw class styles), so the frame drawn at
+// the old edges would stay; FullRepaint redraws the whole panel instead.
+void TCustomPanel::WMSize(TMessage& message) {
+  TCustomControl::WMSize(message);
+  if (FullRepaint) Invalidate();
+}
+
 void TCustomPanel::AdjustClientRect(TRect& rect) {
   int inset = borderWidth_;
   if (bevelOuter_ != bvNone) inset += bevelWidth_;

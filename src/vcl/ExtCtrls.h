@@ -64,6 +64,7 @@ protected:
   void AdjustClientRect(TRect& rect) override;
   void Paint() override;
   void CMTextChanged(TMessage& message) override;
+  void WMSize(TMessage& message) override;
 
 private:
   void BordersChanged();

@@ -370,7 +370,23 @@ TEST(KorPageList, RemovingTheActivePageThatHoldsTheFocusSwitchesWithoutAnError) 
   EXPECT_NO_THROW(f.list->DeletePage(0));
   ASSERT_EQ(f.list->ActivePage(), f.pages[1]);
   EXPECT_EQ(f.Shown(), Names{L"Page1"});
-  EXPECT_NE(f.host->ActiveControl(), box);
+  EXPECT_EQ(f.host->ActiveControl(), f.pages[1]);
+}
+
+TEST(KorPageList, LeavingADisabledPageMovesTheFocusToTheFirstControlOfTheNewOne) {
+  TPageListHost f(2);
+  std::vector<TPanel*> boxes;
+  for (TKorCustomPage* page : f.pages) {
+    auto* box = new TPanel(&f.host.Form());
+    box->SetParent(page);
+    box->TabStop = true;
+    boxes.push_back(box);
+  }
+  boxes[0]->SetFocus();
+  f.pages[0]->SetEnabled(false);
+  f.list->SetActivePage(f.pages[1]);
+  ASSERT_EQ(f.list->ActivePage(), f.pages[1]);
+  EXPECT_EQ(f.host->ActiveControl(), boxes[1]);
 }
 
 // The bounds of the pixels of `color` inside `area` of an image; empty when there are none.

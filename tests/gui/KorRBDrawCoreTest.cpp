@@ -174,6 +174,14 @@ TEST(RBDrawCore, ShrinkAveragesEachBlockTruncating) {
   EXPECT_EQ(PixelOf(*dest, 1, 0), clWhite);
   EXPECT_EQ(ColorText(PixelOf(*dest, 12, 12)), ColorText(MakeRGB(0, 0, 7)));
   EXPECT_EQ(dest->Width(), 13);
+
+  // A source short of whole blocks fills only what it covers and reads nothing beyond its rows.
+  auto narrow = FilledImage(9, 6, clWhite);
+  dest = FilledImage(13, 13, clLime);
+  ShrinkBitmap(*narrow, *dest, 4);
+  EXPECT_EQ(PixelOf(*dest, 1, 0), clWhite);
+  EXPECT_EQ(PixelOf(*dest, 2, 0), clLime);
+  EXPECT_EQ(PixelOf(*dest, 0, 1), clLime);
 }
 
 TEST(RBDrawCore, TextFormatFromAlignmentAndWordWrap) {

@@ -62,6 +62,22 @@ TEST(KorSimplePanel, BorderColorRepaintsOnlyWhenItChanges) {
   EXPECT_EQ(ColorText(PixelOf(*image, 0, 0)), ColorText(clRed));
 }
 
+TEST(KorSimplePanel, AResizeRedrawsTheWholePanelSoNoBorderLineStaysBehind) {
+  test::THostForm host;
+  TKorSimplePanel* panel = NewPanel(host.Form(), &host.Form(), Bounds(10, 10, 50, 30));
+  test::PumpMessages();
+  for (const TPoint size : {Point(80, 40), Point(50, 30)}) {
+    panel->SetBounds(10, 10, size.x, size.y);
+    RECT update{};
+    ASSERT_TRUE(::GetUpdateRect(panel->Handle(), &update, FALSE)) << size.x;
+    EXPECT_EQ(update.left, 0);
+    EXPECT_EQ(update.top, 0);
+    EXPECT_EQ(update.right, size.x);
+    EXPECT_EQ(update.bottom, size.y);
+    test::PumpMessages();
+  }
+}
+
 TEST(KorSimplePanel, WizardContentPanelHoldsThePageListOverTheFooterInsideItsBorder) {
   test::THostForm host;
   TForm& form = host.Form();

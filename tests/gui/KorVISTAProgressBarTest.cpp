@@ -170,6 +170,14 @@ TEST_F(ProgressBar, PositionIsClampedOnlyWhenItIsSet) {
   bar->SetMax(10);  // Max = Min: an empty bar
   image = Paint();
   EXPECT_TRUE(IsGrey(PixelOf(*image, 1, 8)));
+
+  // The whole int range: Position - Min does not fit in an int, the bar is still full.
+  bar->SetMax(2000000000);
+  bar->SetMin(-2000000000);
+  bar->SetPosition(2000000000);
+  image = Paint();
+  EXPECT_TRUE(IsLimeTinted(PixelOf(*image, 140, 8)));
+  EXPECT_TRUE(IsLimeTinted(PixelOf(*image, 1, 8)));
 }
 
 TEST_F(ProgressBar, SettersRepaintOnlyOnChange) {
