@@ -110,4 +110,20 @@ TEST_F(CommandRunner, SimulatedCompilerBuildsAPackageWithItsDescription) {
   ::FreeLibrary(package);
 }
 
+// A project that names its own resource compiles only once the resource step has made it.
+TEST_F(CommandRunner, SimulatedCompilerWantsTheProjectsResource) {
+  test::WriteBytes(folder.Path() + L"KorDemoD7R.dpk",
+                   "package KorDemoD7R;\r\n{$R *.res}\r\ncontains\r\n  KorDemo in 'KorDemo.pas';\r\nend.\r\n");
+  const std::wstring command = L"\"" + test::BinFolder() + L"DCC32.EXE\" KorDemoD7R.dpk";
+  const std::wstring working = folder.Path().substr(0, folder.Path().size() - 1);
+  std::string output = RunAndCapture(command, working, host);
+  EXPECT_NE(output.find("KorDemoD7R.dpk(2) Fatal: File not found: 'KorDemoD7R.res'\r\n"), std::string::npos) << output;
+  EXPECT_EQ(output.find("Turbo Incremental Link"), std::string::npos) << output;
+
+  test::WriteBytes(folder.Path() + L"KorDemoD7R.RES", "resource");
+  output = RunAndCapture(command, working, host);
+  EXPECT_EQ(output.find("Fatal"), std::string::npos) << output;
+  EXPECT_NE(output.find("Turbo Incremental Link"), std::string::npos) << output;
+}
+
 }  // namespace

@@ -42,6 +42,7 @@ TEST(IsDelphiRunning, RecognisesTheIdeWindows) {
   const TCase cases[] = {
       {L"TApplication", L"Delphi", true},
       {L"TApplication", L"Delphi 7", false},
+      {L"TApplication", L"DELPHI", false},
       {L"TAlignPalette", L"Align", true},
       {L"TPropertyInspector", L"", true},
       {L"TAppBuilder", L"Delphi 7 - Project1", true},

@@ -13,6 +13,7 @@
 
 #include "../common/SimCommon.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <map>
 
@@ -293,6 +294,20 @@ int wmain(int argc, wchar_t** argv) {
       return 1;
     } else if (verb == "fatal") {
       sim::OutLine(messages.Fatal);
+      return 1;
+    }
+  }
+
+  // The project's own resource, named by {$R *.res}, must lie beside it, as the real compiler wants:
+  // an install that skipped or misplaced its resource step fails here.
+  for (size_t index = 0; index < lines.size(); ++index) {
+    std::string lower = lines[index];
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.find("{$r *.res}") == std::string::npos) continue;
+    const std::wstring resource = baseName + L".res";
+    if (!sim::ReadFileBytes(InFolder(projectFolder, resource))) {
+      sim::OutLine(projectName + "(" + std::to_string(index + 1) + ") Fatal: File not found: '" +
+                   sim::WideToAnsi(resource) + "'");
       return 1;
     }
   }
