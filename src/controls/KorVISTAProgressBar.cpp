@@ -8,9 +8,8 @@ using namespace vcl;
 
 namespace {
 
-// Round to nearest, a tie going to the even neighbour (the default floating-point rounding mode).
-// Rounded to the nearest whole number and kept within int, so extreme ranges draw clipped rather
-// than wrapped.
+// Round to nearest, a tie going to the even neighbour (the default floating-point rounding mode),
+// kept within int so that extreme ranges draw clipped rather than wrapped.
 int Nearest(long double value) {
   const long double rounded = std::nearbyintl(value);
   if (rounded >= static_cast<long double>(INT_MAX)) return INT_MAX;

@@ -3,18 +3,18 @@
 #include <windows.h>
 
 #include <iterator>
+#include <string_view>
 
 namespace {
 
 // A top-level window of the class whose title is exactly `title`, letter case included (FindWindow
 // compares titles without regard to case).
-bool TopLevelWindowWithTitle(const wchar_t* className, const wchar_t* title) {
-  const int wanted = ::lstrlenW(title);
+bool TopLevelWindowWithTitle(const wchar_t* className, std::wstring_view title) {
   for (HWND window = ::FindWindowExW(nullptr, nullptr, className, nullptr); window != nullptr;
        window = ::FindWindowExW(nullptr, window, className, nullptr)) {
     wchar_t text[64] = {};
-    const int length = ::GetWindowTextW(window, text, static_cast<int>(std::size(text)));
-    if (length == wanted && ::lstrcmpW(text, title) == 0) return true;
+    ::GetWindowTextW(window, text, static_cast<int>(std::size(text)));
+    if (title == text) return true;
   }
   return false;
 }

@@ -29,6 +29,12 @@ HINSTANCE ModuleInstance() { return ::GetModuleHandleW(nullptr); }
 TPoint PointOf(LPARAM lParam) { return Point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); }
 LPARAM PackPoint(TPoint point) { return MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)); }
 
+// A mouse message's point lies outside its control only while the control holds the capture.
+bool InClientArea(const TControl& control, TPoint point) {
+  const TRect client = control.ClientRect();
+  return ::PtInRect(&client, point) != FALSE;
+}
+
 }  // namespace
 
 TShiftState KeysToShiftState(WPARAM keys) {
@@ -211,8 +217,7 @@ void TControl::WndProc(TMessage& message) {
           // A control holding the capture keeps getting moves after the pointer has left it: the
           // pointer is then over whatever lies under it, and this control gets its leave notice.
           const TPoint point = PointOf(message.LParam);
-          const TRect client = ClientRect();
-          if (::PtInRect(&client, point)) Application->SetMouseControl(this);
+          if (InClientArea(*this, point)) Application->SetMouseControl(this);
           else Application->UpdateMouseControlAt(ClientToScreen(point));
         }
         break;
@@ -246,8 +251,7 @@ void TControl::HandleMouse(TMessage& message, TMouseButton button, bool down, bo
     if (ControlStyle & csCaptureMouse) SetMouseCapture(false);
     if (button == mbLeft && (ControlState & csClicked)) {
       ControlState &= ~csClicked;
-      const TRect client = ClientRect();
-      if (::PtInRect(&client, point)) Click();
+      if (InClientArea(*this, point)) Click();
     }
     if (!(ControlStyle & csNoStdEvents)) MouseUp(button, shift, point.x, point.y);
   }
@@ -641,11 +645,9 @@ LRESULT CALLBACK TWinControl::StaticWndProc(HWND window, UINT msg, WPARAM wParam
 void TWinControl::WndProc(TMessage& message) {
   if (message.Msg >= WM_MOUSEFIRST && message.Msg <= WM_MOUSELAST) {
     if (message.Msg == WM_MOUSEMOVE && handle_ != nullptr) {
-      const TPoint point = PointOf(message.LParam);
-      const TRect client = ClientRect();
-      // A move outside comes only with the capture held; the leave tracking it would arm watches
-      // nothing, so the first move back inside arms it again.
-      if (!::PtInRect(&client, point)) {
+      // The leave tracking a move outside would arm watches nothing, so the first move back
+      // inside arms it again.
+      if (!InClientArea(*this, PointOf(message.LParam))) {
         trackingLeave_ = false;
       } else if (!trackingLeave_) {
         TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, handle_, 0};
