@@ -2,6 +2,7 @@
 
 #include "vcl/OwnedHandle.h"
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -10,6 +11,13 @@ namespace {
 using vcl::TKernelHandle;
 
 constexpr DWORD kChunkSize = 16;
+
+// A failed read may be a passing fault, so reading goes on; a pipe whose every read has failed
+// for this long will not recover.
+constexpr std::chrono::milliseconds kGiveUpAfter{1000};
+// The pause between tries of a failing read, and the longest the host waits for a pump while the
+// runner waits for the command to end: short enough that the window stays responsive.
+constexpr DWORD kPauseMs = 50;
 
 // An anonymous pipe whose two ends the child may inherit.
 bool CreateInheritablePipe(TKernelHandle& readEnd, TKernelHandle& writeEnd, SECURITY_ATTRIBUTES& security) {
@@ -73,10 +81,29 @@ bool StartHidden(const std::wstring& commandLine, const std::wstring& workingFol
   return true;
 }
 
+DWORD ReadPipe(HANDLE pipe, char* buffer, DWORD size, DWORD& got) {
+  return ::ReadFile(pipe, buffer, size, &got, nullptr) ? ERROR_SUCCESS : ::GetLastError();
+}
+
+// Waits a short while, less when a window message arrives, then lets the host handle messages.
+void PauseAndPump(ICommandRunnerHost& host) {
+  ::MsgWaitForMultipleObjects(0, nullptr, FALSE, kPauseMs, QS_ALLINPUT);
+  host.ProcessMessages();
+}
+
+// Waits for the process to end while the host keeps handling messages.
+void WaitForEndPumping(HANDLE process, ICommandRunnerHost& host) {
+  for (;;) {
+    const DWORD result = ::MsgWaitForMultipleObjects(1, &process, FALSE, kPauseMs, QS_ALLINPUT);
+    if (result == WAIT_OBJECT_0 || result == WAIT_FAILED) return;
+    host.ProcessMessages();
+  }
+}
+
 }  // namespace
 
 std::string RunAndCapture(const std::wstring& commandLine, const std::wstring& workingFolder,
-                          ICommandRunnerHost& host) {
+                          ICommandRunnerHost& host, const TPipeReadFunction& read) {
   SECURITY_ATTRIBUTES security{};
   security.nLength = sizeof security;
   security.lpSecurityDescriptor = nullptr;
@@ -99,13 +126,32 @@ std::string RunAndCapture(const std::wstring& commandLine, const std::wstring& w
 
   std::string output;
   if (!pipes.OutputRead) return output;
+  const TPipeReadFunction readChunk = read ? read : TPipeReadFunction(ReadPipe);
   char buffer[kChunkSize + 1];
+  bool errorShown = false;
+  bool failing = false;  // every read since failingSince has failed
+  std::chrono::steady_clock::time_point failingSince;
   for (;;) {
     DWORD got = 0;
-    if (!::ReadFile(pipes.OutputRead.Get(), buffer, kChunkSize, &got, nullptr)) {
-      if (::GetLastError() != ERROR_BROKEN_PIPE) host.ShowErrorBox(kPipeReadErrorMessage);
-      break;
+    const DWORD error = readChunk(pipes.OutputRead.Get(), buffer, kChunkSize, got);
+    if (error == ERROR_BROKEN_PIPE) break;
+    if (error != ERROR_SUCCESS) {
+      if (!errorShown) host.ShowErrorBox(kPipeReadErrorMessage);
+      errorShown = true;
+      // Timed from after the box: the user may have left it open for any length of time.
+      const auto now = std::chrono::steady_clock::now();
+      if (!failing) failingSince = now;
+      failing = true;
+      if (now - failingSince >= kGiveUpAfter) {
+        // Without our read end the command's writes fail instead of blocking on a full pipe.
+        pipes.OutputRead.Reset();
+        if (process) WaitForEndPumping(process.Get(), host);
+        break;
+      }
+      PauseAndPump(host);
+      continue;
     }
+    failing = false;
     // A successful read of no bytes comes from a zero-length write and is no error.
     buffer[got] = '\0';
     output.append(buffer, ::strlen(buffer));

@@ -3,10 +3,18 @@
 
 #include "EngineHost.h"
 
+#include <windows.h>
+
+#include <functional>
 #include <string>
 
 inline constexpr wchar_t kCannotExecuteMessage[] = L"Fatal error: I could not execute the compiler !";
 inline constexpr wchar_t kPipeReadErrorMessage[] = L"Pipe read error, could not execute file !";
+
+// One read from the output pipe: at most `size` bytes into `buffer`, their count in `got`.
+// Returns ERROR_SUCCESS, or the system error code of a failed read (ERROR_BROKEN_PIPE once every
+// writer has closed the pipe).
+using TPipeReadFunction = std::function<DWORD(HANDLE pipe, char* buffer, DWORD size, DWORD& got)>;
 
 // Starts `commandLine` (program path first) hidden in `workingFolder` with an empty standard
 // input, and returns every byte it wrote to standard output and standard error, in the order
@@ -16,7 +24,13 @@ inline constexpr wchar_t kPipeReadErrorMessage[] = L"Pipe read error, could not 
 // A zero byte cuts the text of the chunk it is in.
 //
 // A command that cannot be started gets the error box kCannotExecuteMessage and an empty output.
-// A read that fails for another reason than the end of the output gets kPipeReadErrorMessage once
-// and ends the capture with what was read so far.
+// A read that fails for another reason than the end of the output gets kPipeReadErrorMessage,
+// once per call, and reading goes on after a short pause in which `host` pumps messages, so
+// that no output is lost to a passing fault. Only when reads have kept failing for about a
+// second, without a successful read in between, does the runner give up: it closes its end of
+// the output, waits (pumping) for the command's process to end, so that the caller never runs
+// beside a command that is still working, and returns what it had read.
+//
+// `read` replaces the pipe read, so tests can make reads fail; empty means ReadFile.
 std::string RunAndCapture(const std::wstring& commandLine, const std::wstring& workingFolder,
-                          ICommandRunnerHost& host);
+                          ICommandRunnerHost& host, const TPipeReadFunction& read = {});

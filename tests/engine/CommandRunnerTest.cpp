@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 
 namespace {
 
@@ -17,14 +19,14 @@ using Clock = std::chrono::steady_clock;
 // project is silent (no banner, no progress) and ends before writing anything.
 class CommandRunner : public testing::Test {
 protected:
-  std::string Run(const std::vector<std::string>& directives) {
+  std::string Run(const std::vector<std::string>& directives, const TPipeReadFunction& read = {}) {
     std::string project = "package Probe;\r\n//SIM: silent\r\n";
     for (const std::string& directive : directives) project += "//SIM: " + directive + "\r\n";
     project += "//SIM: exit 0\r\nend.\r\n";
     test::WriteBytes(folder.Path() + L"Probe.dpk", project);
     const std::wstring command = L"\"" + test::BinFolder() + L"DCC32.EXE\" Probe.dpk";
     const std::wstring workingFolder = folder.Path().substr(0, folder.Path().size() - 1);
-    return RunAndCapture(command, workingFolder, host);
+    return RunAndCapture(command, workingFolder, host, read);
   }
 
   test::TTempFolder folder;
@@ -63,6 +65,51 @@ TEST_F(CommandRunner, WaitsForAProcessThatKeepsTheOutputOpen) {
   const auto elapsed = Clock::now() - start;
   EXPECT_EQ(output, "compiler done\r\nlate line\r\n");
   EXPECT_GE(elapsed, std::chrono::milliseconds(1400));
+}
+
+DWORD RealRead(HANDLE pipe, char* buffer, DWORD size, DWORD& got) {
+  return ::ReadFile(pipe, buffer, size, &got, nullptr) ? ERROR_SUCCESS : ::GetLastError();
+}
+
+TEST_F(CommandRunner, ReadErrorsThatPassShowOneBoxAndLoseNoOutput) {
+  int reads = 0;
+  const auto failSecondToFourthRead = [&](HANDLE pipe, char* buffer, DWORD size, DWORD& got) -> DWORD {
+    ++reads;
+    return reads >= 2 && reads <= 4 ? ERROR_ACCESS_DENIED : RealRead(pipe, buffer, size, got);
+  };
+  const auto start = Clock::now();
+  // The failures come in the middle of the first line; the last line is written well after them.
+  EXPECT_EQ(Run({"line before the errors", "sleep 800", "line after the errors"}, failSecondToFourthRead),
+            "before the errors\r\nafter the errors\r\n");
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(750)) << "returned before the command ended";
+  EXPECT_EQ(host.ErrorBoxes, std::vector<std::wstring>{kPipeReadErrorMessage});
+}
+
+TEST_F(CommandRunner, ReadsThatKeepFailingAreGivenUpAfterASecondAndTheCommandIsWaitedFor) {
+  std::vector<Clock::time_point> readTimes;
+  std::vector<int> pumpsAtRead;
+  const auto alwaysFail = [&](HANDLE, char*, DWORD, DWORD&) -> DWORD {
+    readTimes.push_back(Clock::now());
+    pumpsAtRead.push_back(host.Pumps);
+    return ERROR_ACCESS_DENIED;
+  };
+  const auto start = Clock::now();
+  EXPECT_EQ(Run({"line never read", "sleep 2500"}, alwaysFail), "");
+  const auto elapsed = Clock::now() - start;
+  EXPECT_EQ(host.ErrorBoxes, std::vector<std::wstring>{kPipeReadErrorMessage});
+
+  // Tried for about a second, with a pause between tries in which messages were pumped.
+  ASSERT_GE(readTimes.size(), 2u);
+  const auto stretch = readTimes.back() - readTimes.front();
+  EXPECT_GE(stretch, std::chrono::milliseconds(950));
+  EXPECT_LT(stretch, std::chrono::milliseconds(1600));
+  EXPECT_LT(readTimes.size(), 200u) << "tries without a pause between them";
+  EXPECT_TRUE(std::adjacent_find(pumpsAtRead.begin(), pumpsAtRead.end(), std::greater_equal<>()) == pumpsAtRead.end())
+      << "two tries without a pump between them";
+
+  // Then it waited for the command to end, still pumping.
+  EXPECT_GE(elapsed, std::chrono::milliseconds(2500));
+  EXPECT_GE(host.Pumps - pumpsAtRead.back(), 5);
 }
 
 TEST_F(CommandRunner, CommandThatCannotStartShowsOneErrorAndReturnsAtOnce) {
