@@ -65,9 +65,20 @@ TEST_F(OptionFiles, DofForDelphi6HasNoCompilerSection) {
 }
 
 TEST_F(OptionFiles, CfgForBdsEndsWithTheUnsafeWarningsOff) {
-  WriteCfgFiles(Build(100, {L"KorCore"}));
-  EXPECT_EQ(test::ReadBytes(library + L"Packages\\D2006\\KorCoreD10R.cfg"),
-            test::Golden("D2006.cfg", {{"LIBRARY", LibraryBytes()}, {"BPL", BplBytes()}}));
+  const struct {
+    int Version;
+    const wchar_t* File;
+    const char* Folder;
+  } cases[] = {
+      {90, L"Packages\\D2005\\KorCoreD9R.cfg", "D2005"},
+      {100, L"Packages\\D2006\\KorCoreD10R.cfg", "D2006"},
+  };
+  for (const auto& c : cases) {
+    WriteCfgFiles(Build(c.Version, {L"KorCore"}));
+    EXPECT_EQ(test::ReadBytes(library + c.File),
+              test::Golden("bds.cfg", {{"LIBRARY", LibraryBytes()}, {"BPL", BplBytes()}, {"FOLDER", c.Folder}}))
+        << "version " << c.Version;
+  }
 }
 
 TEST_F(OptionFiles, BdsprojCarriesProjectDescriptionAndFreshGuid) {

@@ -44,13 +44,24 @@ TEST_F(VersionResources, ScriptsOfEachProjectInOrder) {
   EXPECT_EQ(test::ReadBytes(folder + L"KorButtonsD7R.RC"),
             test::Golden("version.RC",
                          {{"NAME", "KorButtonsD7R"}, {"DESCRIPTION", "KVCL xxxx Components Runtime Package"}}));
+
+  // Package names compare exactly: only "KorCore" itself goes without a design project.
+  build.Packages = {L"korcore"};
+  EXPECT_EQ(VersionResourcePaths(build),
+            (std::vector<std::wstring>{folder + L"korcoreD7R.RC", folder + L"korcoreD7Dsgn.RC"}));
 }
 
 TEST_F(VersionResources, EachScriptIsCompiledThenLoggedThenCounted) {
   InstallResourceCompiler();
+  const std::wstring commands = scratch.Path() + L"commands.txt";
+  const test::TScopedEnvironment recording(L"KVCL_SIM_BRCC32", L"record " + commands);
   WriteVersionResources(build);
   test::TRecordingHost host;
   CompileVersionResources(build, host);
+
+  const std::string compiler = test::Ansi(L"\"" + build.Compiler.RootDir + L"\\Bin\\brcc32.exe\" -r ");
+  EXPECT_EQ(test::ReadBytes(commands), compiler + "KorCoreD7R.RC\r\n" + compiler + "KorButtonsD7R.RC\r\n" +
+                                           compiler + "KorButtonsD7Dsgn.RC\r\n");
 
   EXPECT_EQ(host.Log, (std::vector<std::wstring>{L"BRCC32> Compiling KorCoreD7R.RC...",
                                                   L"BRCC32> Compiling KorButtonsD7R.RC...",
@@ -66,9 +77,13 @@ TEST_F(VersionResources, MissingResourceCompilerComplainsOncePerScriptAndGoesOn)
   WriteVersionResources(build);
   test::TRecordingHost host;
   CompileVersionResources(build, host);
-  EXPECT_EQ(host.ErrorBoxes, std::vector<std::wstring>(3, kCannotExecuteMessage));
-  EXPECT_EQ(host.Log.size(), 3u);
-  EXPECT_EQ(host.ProgressSteps, 3);
+  // Each run, here its error box and the runner's one pump, comes before the script's log line,
+  // the pump and the progress step.
+  std::vector<std::wstring> expected;
+  for (const std::wstring name : {L"KorCoreD7R.RC", L"KorButtonsD7R.RC", L"KorButtonsD7Dsgn.RC"})
+    expected.insert(expected.end(), {L"box: " + std::wstring(kCannotExecuteMessage), L"pump",
+                                     L"log: BRCC32> Compiling " + name + L"...", L"pump", L"step"});
+  EXPECT_EQ(host.Events, expected);
 }
 
 TEST_F(VersionResources, RejectedScriptGoesUnnoticed) {

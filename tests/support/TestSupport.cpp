@@ -117,11 +117,27 @@ TScopedEnvironment::~TScopedEnvironment() { ::SetEnvironmentVariableW(name_.c_st
 
 void TRecordingHost::ProcessMessages() {
   ++Pumps;
+  Events.push_back(L"pump");
   MSG message;
   while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     ::TranslateMessage(&message);
     ::DispatchMessageW(&message);
   }
+}
+
+void TRecordingHost::ShowErrorBox(const std::wstring& text) {
+  ErrorBoxes.push_back(text);
+  Events.push_back(L"box: " + text);
+}
+
+void TRecordingHost::LogLine(const std::wstring& text) {
+  Log.push_back(text);
+  Events.push_back(L"log: " + text);
+}
+
+void TRecordingHost::StepProgress() {
+  ++ProgressSteps;
+  Events.push_back(L"step");
 }
 
 std::wstring BinFolder() {

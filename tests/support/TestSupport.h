@@ -63,14 +63,16 @@ private:
 class TRecordingHost : public IBuildHost {
 public:
   void ProcessMessages() override;
-  void ShowErrorBox(const std::wstring& text) override { ErrorBoxes.push_back(text); }
-  void LogLine(const std::wstring& text) override { Log.push_back(text); }
-  void StepProgress() override { ++ProgressSteps; }
+  void ShowErrorBox(const std::wstring& text) override;
+  void LogLine(const std::wstring& text) override;
+  void StepProgress() override;
 
   int Pumps = 0;
   int ProgressSteps = 0;
   std::vector<std::wstring> ErrorBoxes;
   std::vector<std::wstring> Log;
+  // Everything above in the order asked: "pump", "box: TEXT", "log: TEXT", "step".
+  std::vector<std::wstring> Events;
 };
 
 // The folder holding the test programs and the simulated tools, with a trailing backslash.

@@ -4,7 +4,8 @@
 //
 // Prints its banner, reads the script and writes Script.RES beside it (an empty but valid resource
 // file). A missing script gets an error line and exit code 1. KVCL_SIM_BRCC32 holds directives:
-// "line TEXT", "stderr TEXT", "sleep MS", "exit CODE", "silent".
+// "line TEXT", "stderr TEXT", "sleep MS", "exit CODE", "silent", and "record FILE", which appends
+// this run's command line and CR LF to FILE, so a test can see how the tool was called.
 
 #include "../common/SimCommon.h"
 
@@ -14,6 +15,17 @@ namespace {
 
 // The header every .RES file starts with: an empty resource entry of 32 bytes.
 constexpr unsigned char kEmptyResourceHeader[32] = {0, 0, 0, 0, 0x20, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0};
+
+// Appends the command line as the system gave it, switches and quotes included.
+void RecordCommandLine(const std::wstring& path) {
+  const HANDLE file = ::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  const std::string line = sim::WideToAnsi(::GetCommandLineW()) + "\r\n";
+  DWORD written = 0;
+  ::WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  ::CloseHandle(file);
+}
 
 }  // namespace
 
@@ -36,6 +48,7 @@ int wmain(int argc, wchar_t** argv) {
     const auto [verb, argument] = sim::SplitDirective(directive);
     if (verb == "line") sim::OutLine(sim::Unescape(argument));
     else if (verb == "stderr") sim::Err(sim::Unescape(argument) + "\r\n");
+    else if (verb == "record") RecordCommandLine(sim::AnsiToWide(argument));
     else if (verb == "sleep") ::Sleep(static_cast<DWORD>(std::atoi(argument.c_str())));
     else if (verb == "exit") return std::atoi(argument.c_str());
   }
