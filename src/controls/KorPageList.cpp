@@ -435,6 +435,11 @@ void TKorCustomPageList::ShowControl(TControl* control) {
   TCustomControl::ShowControl(control);
 }
 
+bool TKorCustomPageList::DecidesVisibilityOf(const TControl* child) const {
+  const auto* page = dynamic_cast<const TKorCustomPage*>(child);
+  return page != nullptr && IndexOfPage(page) >= 0;
+}
+
 // At design time an empty list shows where it is.
 void TKorCustomPageList::Paint() {
   if (!IsDesigning() || !pages_.empty()) return;

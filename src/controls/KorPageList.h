@@ -189,7 +189,10 @@ protected:
   virtual void Change();
 
   void Loaded() override;
+  // A page brought into view becomes the active page, unless OnChanging refuses the switch.
   void ShowControl(vcl::TControl* control) override;
+  // Its pages show when active: one page is visible at a time.
+  bool DecidesVisibilityOf(const vcl::TControl* child) const override;
   void Paint() override;
   void CMDesignHitTest(vcl::TMessage& message) override;
   void Notification(vcl::TComponent* component, vcl::TOperation operation) override;

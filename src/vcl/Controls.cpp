@@ -56,6 +56,12 @@ TShiftState KeyboardShiftState() {
   return shift;
 }
 
+TControl* GetCaptureControl() {
+  TWinControl* holder = TWinControl::FindControl(::GetCapture());
+  if (holder != nullptr && g_captureControl != nullptr && g_captureControl->Parent() == holder) return g_captureControl;
+  return holder;
+}
+
 TCustomForm* GetParentForm(const TControl* control) {
   if (control == nullptr) return nullptr;
   const TControl* top = control;
@@ -137,6 +143,14 @@ void TControl::SetVisible(bool visible) {
   visible_ = visible;
   Perform(CM_VISIBLECHANGED, visible ? 1 : 0);
   if (parent_ != nullptr) parent_->Realign();
+}
+
+void TControl::Show() {
+  if (parent_ != nullptr) {
+    parent_->ShowControl(this);
+    if (parent_ != nullptr && parent_->DecidesVisibilityOf(this)) return;
+  }
+  if (!IsDesigning() || (ControlStyle & csNoDesignVisible)) SetVisible(true);
 }
 
 bool TControl::Showing() const { return visible_ && parent_ != nullptr && parent_->Showing(); }
@@ -659,15 +673,24 @@ void TWinControl::WndProc(TMessage& message) {
     trackingLeave_ = false;
     if (Application != nullptr) Application->UpdateMouseControlFromCursor();
     return;
+  } else if (message.Msg == WM_CAPTURECHANGED) {
+    // Released, or taken by another window (a modal window takes it from a held button): a
+    // windowless child of this window holds the mouse no longer.
+    if (g_captureControl != nullptr && g_captureControl->Parent() == this &&
+        reinterpret_cast<HWND>(message.LParam) != handle_)
+      g_captureControl = nullptr;
+    if (Application != nullptr) Application->MouseCaptureChanged();
   }
   TControl::WndProc(message);
 }
 
-// Mouse messages over a windowless child (or held by one) are that child's.
+// Mouse messages over a windowless child, or held by one, are that child's. While this window
+// holds the capture for itself they are its own, wherever the pointer is: a press here that is
+// released over a child is released here, and the capture with it.
 bool TWinControl::RouteMouseToChild(TMessage& message) {
   TControl* target = nullptr;
-  if (g_captureControl != nullptr && g_captureControl->Parent() == this && ::GetCapture() == handle_) {
-    target = g_captureControl;
+  if (handle_ != nullptr && ::GetCapture() == handle_) {
+    if (g_captureControl != nullptr && g_captureControl->Parent() == this) target = g_captureControl;
   } else {
     target = ControlAtPos(PointOf(message.LParam), false);
   }

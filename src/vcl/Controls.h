@@ -138,7 +138,9 @@ public:
 
   bool Visible() const { return visible_; }
   void SetVisible(bool visible);
-  void Show() { SetVisible(true); }
+  // Asks the parent to bring the control into view first (a page list makes a page its active
+  // page), then makes it visible, unless the parent decides that itself.
+  void Show();
   void Hide() { SetVisible(false); }
   // Visible, and its parents shown.
   virtual bool Showing() const;
@@ -265,6 +267,10 @@ TShiftState KeyboardShiftState();
 // The form a control stands on (its topmost parent, when that is a form), or none.
 TCustomForm* GetParentForm(const TControl* control);
 
+// The control that holds the mouse capture (a windowless one through its parent's window), or
+// none, also when a window that is no control of ours holds it.
+TControl* GetCaptureControl();
+
 // A windowless control: paints on its parent's canvas, in its own coordinates.
 class TGraphicControl : public TControl {
 public:
@@ -379,6 +385,9 @@ protected:
   virtual void AlignControls(TControl* control, TRect& rect);
   // A child asks to be brought into view.
   virtual void ShowControl(TControl* control);
+  // Whether this control alone decides if `child` is visible: Show() on the child then only asks
+  // (a page list shows one page at a time, and its OnChanging may refuse a page).
+  virtual bool DecidesVisibilityOf(const TControl* /*child*/) const { return false; }
 
   void Dispatch(TMessage& message) override;
   void DefaultHandler(TMessage& message) override;

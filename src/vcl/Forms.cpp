@@ -407,12 +407,27 @@ void TApplication::HandleException() {
   }
 }
 
+// While a control holds the mouse capture the mouse is its alone, as the system gives it: only the
+// holder hears of the pointer entering and leaving it, and the control under the pointer hears of
+// it once the capture has ended. A neighbour entered during a drag would otherwise take the held
+// button for a press of its own that no release ever ends.
 void TApplication::SetMouseControl(TControl* control) {
+  if (::GetCapture() != nullptr && control != GetCaptureControl()) control = nullptr;
   if (control == mouseControl_) return;
   TControl* previous = mouseControl_;
   mouseControl_ = control;
   if (previous != nullptr) previous->Perform(CM_MOUSELEAVE);
   if (control != nullptr && mouseControl_ == control) control->Perform(CM_MOUSEENTER);
+}
+
+void TApplication::MouseCaptureChanged() {
+  // A button still held means the capture was taken, not ended by a release (a modal window came
+  // up): an enter now would find the button down and show a press that no release ends. The old
+  // holder hears that the mouse has left it; the next move tells whoever lies under the pointer.
+  const bool held = ::GetAsyncKeyState(VK_LBUTTON) < 0 || ::GetAsyncKeyState(VK_RBUTTON) < 0 ||
+                    ::GetAsyncKeyState(VK_MBUTTON) < 0;
+  if (held) SetMouseControl(nullptr);
+  else UpdateMouseControlFromCursor();
 }
 
 void TApplication::UpdateMouseControlFromCursor() {

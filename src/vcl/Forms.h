@@ -151,6 +151,8 @@ public:
   void SetMouseControl(TControl* control);
   // Finds the control under the cursor after the mouse left a window.
   void UpdateMouseControlFromCursor();
+  // The mouse capture was released or taken by another window.
+  void MouseCaptureChanged();
   // Makes the control under the given screen point the mouse control.
   void UpdateMouseControlAt(TPoint screenPoint);
   void ControlDestroyed(TControl* control);

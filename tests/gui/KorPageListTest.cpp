@@ -107,6 +107,30 @@ TEST(KorPageList, SwitchingShowsOnlyTheActivePageAfterOnChangingAllowsIt) {
   EXPECT_EQ(f.Shown(), Names{L"Page1"});
 }
 
+// Show() on a page is a switch to it, asked of the list like any other; a refused one leaves the
+// page hidden. Controls of other kinds inside the list just become visible.
+TEST(KorPageList, ShowingAPageMakesItTheActivePageUnlessOnChangingRefuses) {
+  TPageListHost f(3);
+  f.pages[2]->Show();
+  EXPECT_EQ(f.events, (Events{"changing 2", "change to 2"}));
+  EXPECT_EQ(f.list->ActivePage(), f.pages[2]);
+  EXPECT_EQ(f.Shown(), Names{L"Page2"});
+
+  f.events.clear();
+  f.allowChange = false;
+  f.pages[0]->Show();
+  EXPECT_EQ(f.events, Events{"changing 0"});
+  EXPECT_EQ(f.list->ActivePage(), f.pages[2]);
+  EXPECT_EQ(f.Shown(), Names{L"Page2"});
+
+  auto* panel = new TPanel(&f.host.Form());
+  panel->SetParent(f.list);
+  panel->Hide();
+  panel->Show();
+  EXPECT_TRUE(panel->Visible());
+  EXPECT_EQ(f.events, Events{"changing 0"});
+}
+
 TEST(KorPageList, RemovingAPageActivatesTheNextOneInCyclicOrder) {
   struct Case {
     int count, active, removed;

@@ -1,5 +1,7 @@
 #include "GuiSupport.h"
 
+#include "RealInput.h"
+
 #include <gtest/gtest.h>
 #include <winternl.h>
 
@@ -85,6 +87,39 @@ void SendMouse(vcl::TControl& control, UINT msg, int x, int y, WPARAM keys) {
 void SendKey(vcl::TWinControl& control, UINT msg, WPARAM key) {
   const LPARAM flags = msg == WM_KEYUP ? static_cast<LPARAM>(0xC0000001) : 1;
   ::SendMessageW(control.Handle(), msg, key, flags);
+}
+
+void DeliverInput() {
+  // Sent input reaches this thread's queue through the system a moment later; moves and presses
+  // then set off further messages (enter, leave, capture changes, repaints, timers).
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+  int quiet = 0;
+  while (quiet < 5 && std::chrono::steady_clock::now() < end) {
+    PumpMessages();
+    ::Sleep(2);
+    // Timers are left out: a fade or a marquee keeps one due all the time.
+    constexpr UINT kWork = QS_INPUT | QS_POSTMESSAGE | QS_SENDMESSAGE | QS_PAINT;
+    quiet = (HIWORD(::GetQueueStatus(kWork)) & kWork) == 0 ? quiet + 1 : 0;
+  }
+}
+
+TRealInputScope::TRealInputScope() { input::MoveTo(POINT{1, 1}); }
+
+TRealInputScope::~TRealInputScope() {
+  input::ReleaseAll();
+  input::MoveTo(POINT{1, 1});
+  DeliverInput();
+}
+
+void PlaceInInputArea(vcl::TCustomForm& form, int x, int y) {
+  const RECT area = input::InputArea();
+  form.SetBounds(area.left + x, area.top + y, form.Width(), form.Height());
+  PumpMessages();
+}
+
+POINT ScreenPointOf(const vcl::TControl& control, int x, int y) {
+  const vcl::TPoint point = control.ClientToScreen(vcl::Point(x, y));
+  return POINT{point.x, point.y};
 }
 
 std::unique_ptr<vcl::TBitmap> PaintToBitmap(vcl::TWinControl& control) {

@@ -41,6 +41,22 @@ void SendMouse(vcl::TControl& control, UINT msg, int x, int y, WPARAM keys = 0);
 // Sends a key message to a windowed control.
 void SendKey(vcl::TWinControl& control, UINT msg, WPARAM key);
 
+// Lets the application handle the real input sent so far (RealInput.h) and what it set off.
+void DeliverInput();
+// Real input for one test: lets go of every button and key at the end, so that a failing test
+// leaves nothing held for the next, and parks the pointer outside the test's windows.
+class TRealInputScope {
+public:
+  TRealInputScope();
+  ~TRealInputScope();
+  TRealInputScope(const TRealInputScope&) = delete;
+  TRealInputScope& operator=(const TRealInputScope&) = delete;
+};
+// Places a form in the screen area kept for real input, at (x, y) of that area.
+void PlaceInInputArea(vcl::TCustomForm& form, int x, int y);
+// The screen point of a control's client point.
+POINT ScreenPointOf(const vcl::TControl& control, int x, int y);
+
 // The control's client area as the control paints it (WM_PRINTCLIENT), in a 24-bit image.
 std::unique_ptr<vcl::TBitmap> PaintToBitmap(vcl::TWinControl& control);
 // A windowless control as its parent paints it, cut out of the parent's image.
