@@ -263,7 +263,8 @@ void TKorRBCustomControl::Notification(TComponent* component, TOperation operati
 void TKorRBCustomControl::StartFadeTimer() {
   HWND window = Handle();
   ::KillTimer(window, kFadeTimer);
-  ::SetTimer(window, kFadeTimer, FadeInterval(fadeSpeed_), nullptr);
+  fadeTimerInterval_ = FadeInterval(fadeSpeed_);
+  ::SetTimer(window, kFadeTimer, fadeTimerInterval_, nullptr);
 }
 
 void TKorRBCustomControl::StopFadeTimer() {

@@ -99,6 +99,8 @@ public:
   // Percentage by which the "clicked" image lies over the "over" one.
   int ClickLevel() const { return clickLevel_; }
   std::uint8_t StateFlags() const { return stateFlags_; }
+  // The interval, in milliseconds, the fade timer was last started with (0 before the first start).
+  UINT FadeTimerInterval() const { return fadeTimerInterval_; }
 
   // Renders the control's pre-drawn images for its size and colours, then repaints.
   virtual void BuildImages() = 0;
@@ -139,6 +141,7 @@ protected:
   TFadeStepMethod fadeStep_ = nullptr;
 
 private:
+  UINT fadeTimerInterval_ = 0;
   bool textShadow_ = false;
   TKorRBStyleManager* styleManager_ = nullptr;
   bool showCaption_ = false;

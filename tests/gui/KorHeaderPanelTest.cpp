@@ -59,6 +59,35 @@ protected:
   TKorHeaderPanel* panel;
 };
 
+TEST_F(HeaderPanel, ANewPanelStartsWithItsDefaults) {
+  auto* fresh = new TKorHeaderPanel(&host.Form());  // none of the fixture's settings
+  EXPECT_EQ(fresh->Width(), 185);
+  EXPECT_EQ(fresh->Height(), 41);
+  EXPECT_EQ(ColorText(fresh->Color()), ColorText(clWhite));
+  EXPECT_EQ(ColorText(fresh->BorderColor()), ColorText(clGray));
+  EXPECT_NE(fresh->ControlStyle & csAcceptsControls, 0u);
+  EXPECT_TRUE(fresh->DoubleBuffered);
+  EXPECT_EQ(fresh->Align(), alNone);
+  EXPECT_EQ(fresh->Anchors, akLeft | akTop);
+  EXPECT_TRUE(fresh->Visible());
+
+  const THeaderCaptions& captions = fresh->HeaderCaptions();
+  const TFont platformFont;
+  EXPECT_EQ(captions.MainCaption(), L"");
+  EXPECT_EQ(captions.SubCaption(), L"");
+  EXPECT_TRUE(captions.MainFont().SameAs(platformFont));
+  EXPECT_TRUE(captions.SubFont().SameAs(platformFont));
+  EXPECT_EQ(captions.SubCaptionBorderSpace(), 20);
+
+  THeaderImage& image = fresh->HeaderImage();
+  EXPECT_FALSE(image.BkgImage().HasGraphic());
+  EXPECT_FALSE(image.Glyph().HasGraphic());
+  EXPECT_EQ(image.GlyphLeftSpace(), 12);
+  EXPECT_EQ(ColorText(image.GradientColor()), ColorText(0x00DEC5B8));
+  EXPECT_EQ(image.GradientSize(), 120);
+  EXPECT_EQ(image.HeaderStyle(), hsGradient);
+}
+
 TEST_F(HeaderPanel, GradientStripSpansTheRightOfTheBandInsideTheBorder) {
   auto image = Paint();
   for (int y = 1; y <= 55; ++y) {

@@ -118,6 +118,22 @@ TEST_F(RBRadioButton, WizardLayoutPlacesCircleDotAndCaption) {
   EXPECT_EQ(PixelOf(*image, 9, 16), clSilver);
   EXPECT_EQ(PixelOf(*image, 2, 1), clSilver) << "the images carry the panel's colour";
   EXPECT_EQ(ColorText(PixelOf(*image, 9, 8)), ColorText(kLargeCentre));
+  // The ring, clGray, where it runs straight across the 4 x 4 blocks it is shrunk from: the pen
+  // path lies on the enlarged rows and columns 3 and 56 and covers two pixels before it and one
+  // after. At the top and left that is three quarters of the outer pixel and a quarter of the
+  // next, both the gradient at distance about 7, (228, 233, 240). At the bottom and right, half of
+  // the outer pixel, which lies outside the circle's region and keeps the panel's silver, and half
+  // of the next, the gradient at distance sqrt 218, (199, 209, 223).
+  const struct {
+    TPoint At[2];
+    TColor Ring;
+  } ringCases[] = {{{Point(9, 1), Point(2, 8)}, MakeRGB(153, 154, 156)},
+                   {{Point(9, 2), Point(3, 8)}, MakeRGB(203, 206, 212)},
+                   {{Point(9, 15), Point(16, 8)}, MakeRGB(160, 160, 160)},
+                   {{Point(9, 14), Point(15, 8)}, MakeRGB(163, 168, 175)}};
+  for (const auto& c : ringCases)
+    for (const TPoint p : c.At)
+      EXPECT_EQ(ColorText(PixelOf(*image, p.x, p.y)), ColorText(c.Ring)) << "ring at " << p.x << "," << p.y;
   // The caption starts at column 20.
   EXPECT_TRUE(AllPixels(*image, Rect(17, 0, 20, 17), [](TColor c) { return c == clSilver; }));
   EXPECT_FALSE(AllPixels(*image, Rect(20, 0, 25, 17), [](TColor c) { return c == clSilver; }));
@@ -130,6 +146,47 @@ TEST_F(RBRadioButton, WizardLayoutPlacesCircleDotAndCaption) {
   EXPECT_EQ(ColorText(PixelOf(*checked, 8, 8)), ColorText(MakeRGB(78, 129, 187)));        // C at (2, 3)
   EXPECT_EQ(ColorText(PixelOf(*checked, 6, 5)), ColorText(PixelOf(*image, 6, 5)));       // W at (0, 0)
   EXPECT_EQ(ColorText(PixelOf(*checked, 12, 10)), ColorText(PixelOf(*image, 12, 10)));   // W at (6, 5)
+}
+
+TEST_F(RBRadioButton, ANewButtonStartsWithItsDefaults) {
+  auto* button = new TProbeButton(&Form());  // none of the wizard's settings
+  EXPECT_EQ(button->Caption(), L"");
+  EXPECT_EQ(button->Width(), 130);
+  EXPECT_EQ(button->Height(), 17);
+  EXPECT_EQ(button->BorderLines(), 0);
+  EXPECT_EQ(ColorText(button->BorderLinesColor()), ColorText(clGray));
+  EXPECT_FALSE(button->HotTrack());
+  EXPECT_EQ(button->FadeSpeed(), fsMedium);
+  EXPECT_EQ(button->Spacing(), 3);
+  EXPECT_FALSE(button->Checked());
+  EXPECT_EQ(ColorText(button->CheckColor()), ColorText(clGreen));
+  EXPECT_EQ(button->RadioType(), rsMedium);
+  EXPECT_EQ(button->Diameter(), 13);
+  EXPECT_EQ(button->DotOffset(), 3);
+  EXPECT_EQ(button->HoverLevel(), 0);
+  EXPECT_EQ(button->ClickLevel(), 0);
+  EXPECT_EQ(button->StateFlags(), 0);
+  // The base's: caption shown with a shadow, a tab stop, no manager; repaints erase the background.
+  EXPECT_TRUE(button->TextShadow());
+  EXPECT_TRUE(button->ShowCaption());
+  EXPECT_TRUE(button->TabStop);
+  EXPECT_TRUE(button->DoubleBuffered);
+  EXPECT_EQ(button->StyleManager(), nullptr);
+  EXPECT_EQ(button->ControlStyle & (csOpaque | csReplicatable | csDoubleClicks), csReplicatable);
+
+  const TKorRBControlColors& colors = button->Colors();
+  EXPECT_EQ(colors.Owner(), button);
+  const struct {
+    const char* Name;
+    TColor Actual, Expected;
+  } colorCases[] = {
+      {"DefaultFrom", colors.DefaultFrom(), clWhite},      {"DefaultTo", colors.DefaultTo(), 0x00D1BEAF},
+      {"OverFrom", colors.OverFrom(), clWhite},            {"OverTo", colors.OverTo(), 0x00BE9476},
+      {"ClickedFrom", colors.ClickedFrom(), 0x00C6CFD6},   {"ClickedTo", colors.ClickedTo(), 0x00EBF3F7},
+      {"HotTrack", colors.HotTrack(), clBlue},             {"BorderColor", colors.BorderColor(), clGray},
+      {"TextShadow", colors.TextShadow(), clWhite},
+  };
+  for (const auto& c : colorCases) EXPECT_EQ(ColorText(c.Actual), ColorText(c.Expected)) << c.Name;
 }
 
 TEST_F(RBRadioButton, SmallSizeCentresACircleOf11) {
@@ -297,6 +354,25 @@ TEST_F(RBRadioButton, TimerMessagesDriveTheFade) {
   EXPECT_EQ(button->HoverLevel(), 100);
   EXPECT_FALSE(button->KillFadeTimer());
   EXPECT_GT(button->Paints, 0);
+}
+
+// Wine runs every timer below 10 ms at 10 ms, so the interval is read where it is asked for.
+TEST_F(RBRadioButton, EachFadeSpeedStartsTheTimerAtItsInterval) {
+  const struct {
+    TFadeSpeed Speed;
+    UINT Interval;
+  } cases[] = {{fsSlow, 40}, {fsMedium, 20}, {fsFast, 12}, {fsVeryFast, 6}};
+  auto* button = AddButton();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "speed " << int(c.Speed));
+    button->SetFadeSpeed(c.Speed);
+    button->Perform(CM_MOUSEENTER);
+    EXPECT_EQ(button->FadeTimerInterval(), c.Interval);
+    EXPECT_TRUE(button->KillFadeTimer());
+    button->Perform(CM_MOUSELEAVE);
+    EXPECT_EQ(button->FadeTimerInterval(), c.Interval);
+    EXPECT_TRUE(button->KillFadeTimer());
+  }
 }
 
 // A button whose fade-in step always fails.

@@ -42,10 +42,15 @@ TEST(KorSimplePanel, AWhitePanelOnePixelHighIsOneWhiteLine) {
   test::THostForm host;
   host->SetColor(clBlack);
   TKorSimplePanel* line = NewPanel(host.Form(), &host.Form(), Bounds(0, 0, 470, 1));
-  line->SetColor(clWhite);
   line->SetBorderColor(clWhite);
-  auto image = test::PaintToBitmap(*line);
-  for (int x = 0; x < 470; ++x) ASSERT_EQ(ColorText(PixelOf(*image, x, 0)), ColorText(clWhite)) << x;
+  // The border line covers every pixel of a panel one pixel high, whatever its fill: with a red
+  // fill only the panel's own paint can make the line white, the background erase cannot.
+  for (const TColor fill : {clWhite, clRed}) {
+    line->SetColor(fill);
+    auto image = test::PaintToBitmap(*line);
+    for (int x = 0; x < 470; ++x)
+      ASSERT_EQ(ColorText(PixelOf(*image, x, 0)), ColorText(clWhite)) << x << " on fill " << ColorText(fill);
+  }
 }
 
 TEST(KorSimplePanel, BorderColorRepaintsOnlyWhenItChanges) {

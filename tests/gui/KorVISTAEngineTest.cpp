@@ -228,11 +228,33 @@ TEST(VistaEngine, FlatButtonAtRestHasNoFaceButShowsOneWhenHoveredOrDown) {
 }
 
 TEST(VistaEngine, FacesTooSmallForTheirFrameStillPaint) {
-  for (int height : {1, 3, 4, 5}) {
-    for (int width : {1, 2, 5}) {
-      auto image = DrawButton(TLook{}, width, height);
-      EXPECT_EQ(PixelOf(*image, 0, 0), clSilver);
-    }
+  // What fits of the frame, drawn in order over a body that it covers whole: the Ubuntu look, whose
+  // inner lines ('i', 'j') and side columns ('s', one row: the lower run's start) are not white.
+  struct TCase {
+    int Width, Height;
+    std::vector<std::string> Rows;
+  };
+  const TCase cases[] = {
+      {1, 1, {"."}},
+      {2, 1, {".."}},
+      {5, 1, {".kbk."}},
+      {1, 3, {".", "k", "."}},
+      {2, 3, {"..", "bb", ".."}},
+      {5, 3, {".kbk.", "kbjbk", ".kbk."}},
+      {1, 4, {".", "k", "k", "."}},
+      {2, 4, {"..", "bb", "bb", ".."}},
+      {5, 4, {".kbk.", "kbibk", "kbjbk", ".kbk."}},
+      {1, 5, {".", "k", "b", "k", "."}},
+      {2, 5, {"..", "bb", "ss", "bb", ".."}},
+      {5, 5, {".kbk.", "kbibk", "bs1sb", "kbjbk", ".kbk."}},
+  };
+  TLook look;
+  look.Scheme = scUbuntu;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height);
+    ExpectPicture(*DrawButton(look, c.Width, c.Height), c.Rows,
+                  {{'.', clSilver}, {'k', 0xB4B9BE}, {'b', 0x8E969D}, {'i', 0xF8F9FA}, {'j', 0xEEF1F4},
+                   {'s', 0xF1F4F6}, {'1', 0xF0F2F4}});
   }
   // Height 5: one body row, one side-column row.
   auto image = DrawButton(TLook{}, 8, 5);

@@ -81,6 +81,30 @@ TEST(DrawGlassBar, TooSmallARectangleDrawsNothing) {
   }
 }
 
+TEST_F(ProgressBar, ANewBarStartsWithItsDefaults) {
+  auto* fresh = new TKorVISTAProgressBar(&host.Form());  // none of the fixture's settings
+  EXPECT_EQ(fresh->Width(), 150);
+  EXPECT_EQ(fresh->Height(), 17);
+  EXPECT_EQ(ColorText(fresh->Color()), ColorText(clLime));
+  EXPECT_NE(fresh->ControlStyle & csOpaque, 0u);
+  EXPECT_TRUE(fresh->DoubleBuffered);
+  EXPECT_FALSE(fresh->AltMode());
+  EXPECT_EQ(fresh->Max(), 100);
+  EXPECT_EQ(fresh->Min(), 0);
+  EXPECT_EQ(fresh->ProgressStyle(), psProgressBar);
+  EXPECT_EQ(fresh->MarqueeStep(), 0);
+  EXPECT_EQ(fresh->MarqueeSize(), 40);
+  EXPECT_EQ(fresh->MarqueeFade(), 30);
+  EXPECT_EQ(fresh->MarqueeSpeed(), 25);
+  EXPECT_FALSE(fresh->Percentage());
+  EXPECT_EQ(fresh->Position(), 0);
+  EXPECT_EQ(fresh->PosTextPrefix(), L"");
+  EXPECT_EQ(fresh->PosTextSuffix(), L"");
+  EXPECT_FALSE(fresh->ShowPosText());
+  EXPECT_FALSE(fresh->MarqueeTimer().Enabled());
+  EXPECT_EQ(fresh->MarqueeTimer().Interval(), 25u);
+}
+
 TEST_F(ProgressBar, EmptyBarShowsTheFrameAndTheGreyTrack) {
   auto image = Paint();
   // Columns 0 and 30 of the 15-row track, drawn from (1, 1).
