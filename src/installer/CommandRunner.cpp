@@ -112,7 +112,7 @@ std::string RunAndCapture(const std::wstring& commandLine, const std::wstring& w
   TPipes pipes;
   TKernelHandle process;
   TKernelHandle thread;
-  const bool started = CreatePipes(pipes, security) &&
+  const bool started = commandLine.size() <= kMaxCommandLine && CreatePipes(pipes, security) &&
                        StartHidden(commandLine, workingFolder, pipes, security, process, thread);
   if (!started) host.ShowErrorBox(kCannotExecuteMessage);
 

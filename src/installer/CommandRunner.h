@@ -10,6 +10,8 @@
 
 inline constexpr wchar_t kCannotExecuteMessage[] = L"Fatal error: I could not execute the compiler !";
 inline constexpr wchar_t kPipeReadErrorMessage[] = L"Pipe read error, could not execute file !";
+// The longest command line the system starts; Windows refuses a longer one, Wine cuts it.
+inline constexpr size_t kMaxCommandLine = 32766;
 
 // One read from the output pipe: at most `size` bytes into `buffer`, their count in `got`.
 // Returns ERROR_SUCCESS, or the system error code of a failed read (ERROR_BROKEN_PIPE once every
@@ -23,7 +25,8 @@ using TPipeReadFunction = std::function<DWORD(HANDLE pipe, char* buffer, DWORD s
 // time-out. Reads at most 16 bytes at a time and lets `host` pump messages after each chunk.
 // A zero byte cuts the text of the chunk it is in.
 //
-// A command that cannot be started gets the error box kCannotExecuteMessage and an empty output.
+// A command that cannot be started gets the error box kCannotExecuteMessage and an empty output;
+// so does a command line longer than kMaxCommandLine, which is never started.
 // A read that fails for another reason than the end of the output gets kPipeReadErrorMessage,
 // once per call, and reading goes on after a short pause in which `host` pumps messages, so
 // that no output is lost to a passing fault. Only when reads have kept failing for about a

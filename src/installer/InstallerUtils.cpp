@@ -1,7 +1,10 @@
 #include "InstallerUtils.h"
 
 #include "TextFiles.h"
+#include "vcl/OwnedHandle.h"
 #include "vcl/SysUtils.h"
+
+#include <algorithm>
 
 #include <objbase.h>
 #include <shlobj.h>
@@ -72,4 +75,21 @@ bool StartsWithText(std::wstring_view text, std::wstring_view prefix, bool ignor
     if (!same) return false;
   }
   return true;
+}
+
+std::wstring GetPackageDescription(const std::wstring& packagePath) {
+  const vcl::TModuleHandle package(::LoadLibraryExW(packagePath.c_str(), nullptr,
+                                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+  if (!package) {
+    const DWORD error = ::GetLastError();
+    throw EPackageError(L"Impossible de charger le paquet " + packagePath + L".\r\n" + vcl::SysErrorMessage(error));
+  }
+  const HRSRC resource = ::FindResourceW(package.Get(), L"DESCRIPTION", RT_RCDATA);
+  if (resource == nullptr) return {};
+  const HGLOBAL loaded = ::LoadResource(package.Get(), resource);
+  const auto* text = static_cast<const wchar_t*>(loaded != nullptr ? ::LockResource(loaded) : nullptr);
+  if (text == nullptr) return {};
+  // Up to its zero, and never beyond the resource, whose last character may be missing.
+  const size_t length = ::SizeofResource(package.Get(), resource) / sizeof(wchar_t);
+  return std::wstring(text, std::find(text, text + length, L'\0'));
 }

@@ -2,6 +2,8 @@
 // Small helpers of the installer that need no window: special folders, package descriptions,
 // GUID texts and the prefix test used when colouring the process log.
 
+#include "vcl/SysUtils.h"
+
 #include <windows.h>
 
 #include <string>
@@ -22,3 +24,15 @@ std::wstring NewGuidText();
 
 // Whether `text` begins with `prefix`. Ignoring case, only the letters a to z are folded.
 bool StartsWithText(std::wstring_view text, std::wstring_view prefix, bool ignoreCase);
+
+// A built package could not be loaded to read its description.
+class EPackageError : public vcl::Exception {
+public:
+  using vcl::Exception::Exception;
+};
+
+// The description a built package (.bpl) carries: its RCDATA resource "DESCRIPTION", a
+// zero-terminated UTF-16 text; empty when the package has none. The file is loaded as data only,
+// never run. Throws EPackageError ("Impossible de charger le paquet PATH." and the system's
+// reason on a new line) when it cannot be loaded (missing, not a PE file).
+std::wstring GetPackageDescription(const std::wstring& packagePath);

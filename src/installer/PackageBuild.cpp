@@ -1,5 +1,9 @@
 #include "PackageBuild.h"
 
+#include "CommandRunner.h"
+
+#include <algorithm>
+
 std::optional<TIdeTags> IdeTagsForVersion(int version) {
   switch (version) {
     case kDelphi6: return TIdeTags{L"D6", L"D6", L"Software\\Borland\\Delphi\\6.0\\"};
@@ -23,4 +27,25 @@ std::vector<TPackageProject> TPackageBuild::Projects() const {
     if (HasDesignProject(package)) projects.push_back({package, ProjectName(package, false), false});
   }
   return projects;
+}
+
+namespace {
+
+std::wstring CommandWithPaths(const TPackageBuild& build, const std::wstring& dpkName, bool withPaths) {
+  std::wstring command = L"\"" + build.Compiler.CompilerPath + L"\" ";
+  if (withPaths)
+    command += L"-U\"" + build.Compiler.SearchPath + L"\" -I\"" + build.Compiler.BrowsingPath + L"\" ";
+  return command + dpkName;
+}
+
+}  // namespace
+
+std::wstring TPackageBuild::CompileCommand(const TPackageProject& project) const {
+  return CommandWithPaths(*this, project.Name + L".dpk", !PathsInCfg);
+}
+
+bool TPackageBuild::CommandsTooLong() const {
+  size_t longest = 0;
+  for (const TPackageProject& project : Projects()) longest = std::max(longest, project.Name.size());
+  return CommandWithPaths(*this, std::wstring(longest, L'x') + L".dpk", true).size() > kMaxCommandLine;
 }

@@ -33,6 +33,9 @@ struct TPackageBuild {
   TDelphiCompiler Compiler;           // the target IDE
   TIdeTags Tags;
   std::vector<std::wstring> Packages; // in build order, KorCore first
+  // The IDE's search and browsing paths go to the compiler in each project's .cfg instead of on
+  // its command line, which they would make too long for the system.
+  bool PathsInCfg = false;
 
   // LibraryDir + "Packages\" + FolderTag + "\": where the package projects lie.
   std::wstring ProjectsDir() const;
@@ -40,6 +43,13 @@ struct TPackageBuild {
   std::wstring ProjectName(const std::wstring& package, bool runtime) const;
   // All projects in build order: per package the runtime project, then the design project.
   std::vector<TPackageProject> Projects() const;
+  // The command that compiles a project, run in ProjectsDir():
+  // "COMPILER" -U"SEARCH PATH" -I"BROWSING PATH" NAME.dpk, or without the two paths when
+  // PathsInCfg.
+  std::wstring CompileCommand(const TPackageProject& project) const;
+  // Whether the longest compile command of the projects would pass the system's limit, with the
+  // paths on the command line.
+  bool CommandsTooLong() const;
   // Every package has a runtime project; all but KorCore have a design project too.
   static bool HasDesignProject(const std::wstring& package) { return package != kCorePackage; }
 };

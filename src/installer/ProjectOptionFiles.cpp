@@ -169,6 +169,10 @@ TLines CfgLines(const TPackageBuild& build) {
     lines.push_back(L"-w-UNSAFE_CODE");
     lines.push_back(L"-w-UNSAFE_CAST");
   }
+  if (build.PathsInCfg) {
+    lines.push_back(L"-U\"" + build.Compiler.SearchPath + L"\"");
+    lines.push_back(L"-I\"" + build.Compiler.BrowsingPath + L"\"");
+  }
   return lines;
 }
 

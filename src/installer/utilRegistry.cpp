@@ -2,6 +2,7 @@
 
 #include "vcl/OwnedHandle.h"
 
+#include <cstring>
 #include <vector>
 
 bool ReadRegistryString(HKEY rootKey, const std::wstring& key, const std::wstring& valueName,
@@ -28,4 +29,71 @@ bool ReadRegistryString(HKEY rootKey, const std::wstring& key, const std::wstrin
     return true;
   }
   return false;
+}
+
+namespace {
+
+[[noreturn]] void ThrowWriteError(const std::wstring& name) {
+  throw ERegistryException(L"Echec \u00e0 la d\u00e9finition des donn\u00e9es pour '" + name + L"'");
+}
+
+}  // namespace
+
+TRegistryKey::TRegistryKey(HKEY rootKey, const std::wstring& key) {
+  ::RegCreateKeyExW(rootKey, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr,
+                    key_.Receive(), nullptr);
+}
+
+bool TRegistryKey::ValueExists(const std::wstring& name) const {
+  return key_ && ::RegQueryValueExW(key_.Get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+std::optional<TRegistryValue> TRegistryKey::ReadRaw(const std::wstring& name) const {
+  if (!key_) return std::nullopt;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    TRegistryValue value;
+    DWORD bytes = 0;
+    if (::RegQueryValueExW(key_.Get(), name.c_str(), nullptr, &value.Type, nullptr, &bytes) != ERROR_SUCCESS)
+      return std::nullopt;
+    value.Data.resize(bytes);
+    const LONG status = ::RegQueryValueExW(key_.Get(), name.c_str(), nullptr, &value.Type,
+                                           value.Data.empty() ? nullptr : value.Data.data(), &bytes);
+    if (status == ERROR_MORE_DATA) continue;
+    if (status != ERROR_SUCCESS) return std::nullopt;
+    value.Data.resize(bytes);
+    return value;
+  }
+  return std::nullopt;
+}
+
+std::wstring TRegistryKey::ReadString(const std::wstring& name) const {
+  const std::optional<TRegistryValue> value = ReadRaw(name);
+  if (!value || (value->Type != REG_SZ && value->Type != REG_EXPAND_SZ)) return {};
+  std::wstring text(value->Data.size() / sizeof(wchar_t), L'\0');
+  if (!text.empty()) std::memcpy(text.data(), value->Data.data(), text.size() * sizeof(wchar_t));
+  // Up to the first zero character: stored strings usually end with one, not always.
+  return text.substr(0, text.find(L'\0'));
+}
+
+void TRegistryKey::WriteString(const std::wstring& name, const std::wstring& value) {
+  const DWORD bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
+  if (!key_ || ::RegSetValueExW(key_.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                bytes) != ERROR_SUCCESS)
+    ThrowWriteError(name);
+}
+
+bool TRegistryKey::DeleteValue(const std::wstring& name) {
+  return key_ && ::RegDeleteValueW(key_.Get(), name.c_str()) == ERROR_SUCCESS;
+}
+
+void TRegistryKey::Restore(const std::wstring& name, const std::optional<TRegistryValue>& value) {
+  if (!key_) ThrowWriteError(name);
+  if (!value) {
+    const LONG status = ::RegDeleteValueW(key_.Get(), name.c_str());
+    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) ThrowWriteError(name);
+    return;
+  }
+  if (::RegSetValueExW(key_.Get(), name.c_str(), 0, value->Type, value->Data.empty() ? nullptr : value->Data.data(),
+                       static_cast<DWORD>(value->Data.size())) != ERROR_SUCCESS)
+    ThrowWriteError(name);
 }

@@ -1,12 +1,54 @@
 #pragma once
-// String reads from the registry. A missing key or value is a normal outcome here, never an error.
+// The registry as the installer uses it: string reads where a missing key or value is a normal
+// outcome, and a key opened for writing whose failed writes are the platform's registry error.
+
+#include "vcl/OwnedHandle.h"
+#include "vcl/SysUtils.h"
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 // Reads a string value (REG_SZ, or REG_EXPAND_SZ taken as it is) from `key` under `rootKey`, opened
 // read-only. True when the value was read into `value`; on any failure (key or value missing,
 // another value type, access denied) false, and `value` is left as it was.
 bool ReadRegistryString(HKEY rootKey, const std::wstring& key, const std::wstring& valueName,
                         std::wstring& value);
+
+// A value could not be written or deleted; the message names the value.
+class ERegistryException : public vcl::Exception {
+public:
+  using vcl::Exception::Exception;
+};
+
+// A value as stored: its type and its bytes, to be put back unchanged.
+struct TRegistryValue {
+  DWORD Type = REG_NONE;
+  std::vector<BYTE> Data;
+};
+
+// One key, opened (and created when missing) for reading and writing. A key that cannot be opened
+// reads as empty; writing into it fails like any other failed write.
+class TRegistryKey {
+public:
+  TRegistryKey(HKEY rootKey, const std::wstring& key);
+
+  bool IsOpen() const { return static_cast<bool>(key_); }
+  bool ValueExists(const std::wstring& name) const;
+  // The string value, or an empty text when it is absent, not a string or cannot be read.
+  std::wstring ReadString(const std::wstring& name) const;
+  // Writes a REG_SZ value; throws ERegistryException ("Echec à la définition des données pour
+  // 'NAME'") when the key is not open or the write fails.
+  void WriteString(const std::wstring& name, const std::wstring& value);
+  // True when the value existed and is gone.
+  bool DeleteValue(const std::wstring& name);
+  // The value as stored, or none when it does not exist.
+  std::optional<TRegistryValue> ReadRaw(const std::wstring& name) const;
+  // Stores a value read by ReadRaw back, or deletes the value for none; throws like WriteString.
+  void Restore(const std::wstring& name, const std::optional<TRegistryValue>& value);
+
+private:
+  vcl::TRegKeyHandle key_;
+};

@@ -140,6 +140,26 @@ void TRecordingHost::StepProgress() {
   Events.push_back(L"step");
 }
 
+TDeniedRegistryKey::TDeniedRegistryKey(HKEY root, const std::wstring& key) {
+  EXPECT_EQ(::RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, WRITE_DAC | READ_CONTROL, nullptr, &key_, nullptr),
+            ERROR_SUCCESS);
+  SECURITY_DESCRIPTOR descriptor;
+  ACL empty;
+  ::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
+  ::InitializeAcl(&empty, sizeof empty, ACL_REVISION);
+  ::SetSecurityDescriptorDacl(&descriptor, TRUE, &empty, FALSE);
+  EXPECT_EQ(::RegSetKeySecurity(key_, DACL_SECURITY_INFORMATION, &descriptor), ERROR_SUCCESS);
+}
+
+TDeniedRegistryKey::~TDeniedRegistryKey() {
+  // No access list at all: everyone may open it again, and the scratch key can be removed.
+  SECURITY_DESCRIPTOR descriptor;
+  ::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
+  ::SetSecurityDescriptorDacl(&descriptor, TRUE, nullptr, FALSE);
+  ::RegSetKeySecurity(key_, DACL_SECURITY_INFORMATION, &descriptor);
+  ::RegCloseKey(key_);
+}
+
 std::wstring BinFolder() {
   wchar_t path[MAX_PATH * 4] = {};
   ::GetModuleFileNameW(nullptr, path, MAX_PATH * 4);

@@ -29,6 +29,19 @@ private:
   HKEY root_ = nullptr;
 };
 
+// A registry key nobody may open while the object lives (its access list is emptied), as a key
+// of another user or a damaged key would be; its access is given back at the end.
+class TDeniedRegistryKey {
+public:
+  TDeniedRegistryKey(HKEY root, const std::wstring& key);
+  ~TDeniedRegistryKey();
+  TDeniedRegistryKey(const TDeniedRegistryKey&) = delete;
+  TDeniedRegistryKey& operator=(const TDeniedRegistryKey&) = delete;
+
+private:
+  HKEY key_ = nullptr;  // kept open with the right to change its access list
+};
+
 // A fresh folder in the temporary folder, removed with its contents. `name` becomes part of its
 // path, so a test can give it blanks or accents.
 class TTempFolder {

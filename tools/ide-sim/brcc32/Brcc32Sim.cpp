@@ -5,7 +5,9 @@
 // Prints its banner, reads the script and writes Script.RES beside it (an empty but valid resource
 // file). A missing script gets an error line and exit code 1. KVCL_SIM_BRCC32 holds directives:
 // "line TEXT", "stderr TEXT", "sleep MS", "exit CODE", "silent", and "record FILE", which appends
-// this run's command line and CR LF to FILE, so a test can see how the tool was called.
+// this run's command line and CR LF to FILE, so a test can see how the tool was called; a directive
+// written "@NAME directive" applies only to the script of base name NAME. Like the compiler, it
+// appends its call to the file named by KVCL_SIM_CALL_LOG.
 
 #include "../common/SimCommon.h"
 
@@ -16,20 +18,17 @@ namespace {
 // The header every .RES file starts with: an empty resource entry of 32 bytes.
 constexpr unsigned char kEmptyResourceHeader[32] = {0, 0, 0, 0, 0x20, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0};
 
-// Appends the command line as the system gave it, switches and quotes included.
-void RecordCommandLine(const std::wstring& path) {
-  const HANDLE file = ::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  const std::string line = sim::WideToAnsi(::GetCommandLineW()) + "\r\n";
-  DWORD written = 0;
-  ::WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-  ::CloseHandle(file);
+// The script's name without folder and extension.
+std::string BaseName(const std::wstring& script) {
+  const size_t slash = script.find_last_of(L"\\/");
+  const std::wstring name = slash == std::wstring::npos ? script : script.substr(slash + 1);
+  return sim::WideToAnsi(name.substr(0, name.find_last_of(L'.')));
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  sim::AppendToCallLog();
   std::wstring script;
   for (int i = 1; i < argc; ++i) {
     const std::wstring argument = argv[i];
@@ -37,7 +36,8 @@ int wmain(int argc, wchar_t** argv) {
   }
 
   bool silent = false;
-  const std::vector<std::string> directives = sim::DirectivesFromEnvironment(L"KVCL_SIM_BRCC32");
+  const std::vector<std::string> directives =
+      sim::DirectivesFor(sim::DirectivesFromEnvironment(L"KVCL_SIM_BRCC32"), BaseName(script));
   for (const std::string& directive : directives)
     if (sim::SplitDirective(directive).first == "silent") silent = true;
   if (!silent) {
@@ -48,7 +48,8 @@ int wmain(int argc, wchar_t** argv) {
     const auto [verb, argument] = sim::SplitDirective(directive);
     if (verb == "line") sim::OutLine(sim::Unescape(argument));
     else if (verb == "stderr") sim::Err(sim::Unescape(argument) + "\r\n");
-    else if (verb == "record") RecordCommandLine(sim::AnsiToWide(argument));
+    else if (verb == "record")
+      sim::AppendFileBytes(sim::AnsiToWide(argument), sim::WideToAnsi(::GetCommandLineW()) + "\r\n");
     else if (verb == "sleep") ::Sleep(static_cast<DWORD>(std::atoi(argument.c_str())));
     else if (verb == "exit") return std::atoi(argument.c_str());
   }

@@ -71,6 +71,48 @@ std::pair<std::string, std::string> SplitDirective(const std::string& directive)
   return {directive.substr(start, blank - start), directive.substr(blank + 1)};
 }
 
+std::vector<std::string> DirectivesFor(const std::vector<std::string>& directives, std::string_view target) {
+  std::vector<std::string> chosen;
+  for (const std::string& directive : directives) {
+    const size_t start = directive.find_first_not_of(" \t");
+    if (start == std::string::npos || directive[start] != '@') {
+      chosen.push_back(directive);
+      continue;
+    }
+    const size_t blank = directive.find_first_of(" \t", start);
+    const size_t end = blank == std::string::npos ? directive.size() : blank;
+    const std::string name = directive.substr(start + 1, end - start - 1);
+    if (name.size() != target.size() || ::CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, name.data(),
+                                                         static_cast<int>(name.size()), target.data(),
+                                                         static_cast<int>(target.size())) != CSTR_EQUAL)
+      continue;
+    if (blank != std::string::npos) chosen.push_back(directive.substr(blank + 1));
+  }
+  return chosen;
+}
+
+bool AppendFileBytes(const std::wstring& path, std::string_view bytes) {
+  const HANDLE file = ::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  // One write per line, so that lines of tools running at the same time do not interleave.
+  DWORD written = 0;
+  const bool ok = ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                  written == bytes.size();
+  ::CloseHandle(file);
+  return ok;
+}
+
+void AppendToCallLog() {
+  wchar_t log[MAX_PATH * 4];
+  const DWORD length = ::GetEnvironmentVariableW(L"KVCL_SIM_CALL_LOG", log, MAX_PATH * 4);
+  if (length == 0 || length >= MAX_PATH * 4) return;
+  wchar_t folder[MAX_PATH * 4] = {};
+  const DWORD folderLength = ::GetCurrentDirectoryW(MAX_PATH * 4, folder);
+  const std::wstring workingFolder(folder, folderLength < MAX_PATH * 4 ? folderLength : 0);
+  AppendFileBytes(log, WideToAnsi(workingFolder + L"\t" + ::GetCommandLineW()) + "\r\n");
+}
+
 std::string WideToAnsi(std::wstring_view text) {
   if (text.empty()) return {};
   const int needed =
@@ -123,6 +165,16 @@ std::vector<std::string> SplitLines(std::string_view text) {
   }
   if (start < text.size()) lines.emplace_back(text.substr(start));
   return lines;
+}
+
+bool FileExists(const std::wstring& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool FolderExists(const std::wstring& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 std::wstring OwnFolder() {

@@ -1,17 +1,22 @@
 // Stand-in for the IDE's command-line package compiler DCC32.EXE.
 //
-//   DCC32.EXE [-U"paths"] [-I"paths"] [other switches] Project.dpk
+//   DCC32.EXE [-U"folders"] [-I"folders"] [-B] [other switches] Project.dpk
 //
 // Reads Project.cfg in the working folder (-N unit folder, -LE package folder, -LN compiled
-// description folder) and the project (its {$DESCRIPTION '...'} and contains clause), prints what a
+// description folder, -U unit folders, -I include folders) and the project (its description, its
+// requires and contains clauses), finds what the project needs as a real compiler does (every
+// required package as NAME.dcp, every contained unit, every file a unit includes), prints what a
 // compiler prints (banner, progress lines, messages, the linker's line, a summary), and writes the
-// package: Project.bpl, a real PE module carrying the description as RCDATA "DESCRIPTION" (a
-// zero-terminated UTF-16 text), and Project.dcp. Exit code 0 on success, 1 on a failed compile.
+// package: Project.bpl, a real 32-bit PE module carrying the description as RCDATA "DESCRIPTION"
+// (a zero-terminated UTF-16 text), and Project.dcp. A package newer than everything it is built
+// from is left alone and reported up to date. Exit code 0 on success, 1 on a failed compile.
 //
 // Directives (KVCL_SIM_DCC32, and "//SIM: directive" lines of the project) script the run; see the
 // README beside this folder.
 
 #include "../common/SimCommon.h"
+#include "CompilerOptions.h"
+#include "PackageSource.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -19,92 +24,37 @@
 
 namespace {
 
-struct TOptions {
-  std::wstring Project;
-  std::wstring UnitOutputDir;     // -N
-  std::wstring PackageOutputDir;  // -LE
-  std::wstring DcpOutputDir;      // -LN
-};
-
-struct TUnit {
-  std::string Name;
-  std::string Path;  // as written in the contains clause
-};
-
 // The messages the compiler can print, in the three languages of its localised versions.
 struct TMessages {
   const char* Hint;
   const char* Warning;
   const char* Error;
-  const char* Fatal;
+  const char* FileNotFound;  // followed by the quoted file name
   const char* CannotCompile;
 };
 const std::map<std::string, TMessages> kMessages = {
     {"en",
      {"Hint: Value assigned to 'I' never used", "Warning: Comparison always evaluates to True",
-      "Error: Undeclared identifier: 'X'", "Fatal: File not found: 'Missing.dcu'",
-      "Fatal: Could not compile used unit"}},
+      "Error: Undeclared identifier: 'X'", "Fatal: File not found: ", "Fatal: Could not compile used unit"}},
     {"de",
      {"Hinweis: Auf 'I' zugewiesener Wert wird niemals benutzt", "Warnung: Vergleich ergibt immer True",
-      "Fehler: Undefinierter Bezeichner: 'X'", "Schwerwiegend: Datei nicht gefunden: 'Missing.dcu'",
+      "Fehler: Undefinierter Bezeichner: 'X'", "Schwerwiegend: Datei nicht gefunden: ",
       "Schwerwiegend: Verwendete Unit konnte nicht compiliert werden"}},
     {"fr",
      {"Suggestion: La valeur affect\xE9" "e \xE0 'I' n'est jamais utilis\xE9" "e",
       "Avertissement: La comparaison est toujours \xE9valu\xE9" "e \xE0 True",
-      "Erreur: Identificateur non d\xE9" "clar\xE9 : 'X'", "Fatale: Fichier non trouv\xE9 : 'Missing.dcu'",
+      "Erreur: Identificateur non d\xE9" "clar\xE9 : 'X'", "Fatale: Fichier non trouv\xE9 : ",
       "Fatale: Impossible de compiler l'unit\xE9 utilis\xE9" "e"}},
 };
 
-std::wstring StripQuotes(std::wstring value) {
-  if (value.size() >= 2 && value.front() == L'"' && value.back() == L'"') value = value.substr(1, value.size() - 2);
-  return value;
-}
-
-void ApplySwitch(const std::wstring& option, TOptions& options) {
-  if (option.size() < 2 || (option[0] != L'-' && option[0] != L'/')) return;
-  const std::wstring body = option.substr(1);
-  if (body.rfind(L"LE", 0) == 0) options.PackageOutputDir = StripQuotes(body.substr(2));
-  else if (body.rfind(L"LN", 0) == 0) options.DcpOutputDir = StripQuotes(body.substr(2));
-  else if (body.rfind(L"N", 0) == 0) options.UnitOutputDir = StripQuotes(body.substr(1));
-}
-
-// The description of the project: the quoted text of its {$DESCRIPTION '...'} directive.
-std::string ProjectDescription(const std::vector<std::string>& lines, bool& found) {
-  found = false;
-  for (const std::string& line : lines) {
-    const size_t at = line.find("{$DESCRIPTION");
-    if (at == std::string::npos) continue;
-    size_t i = line.find('\'', at);
-    if (i == std::string::npos) return {};
-    std::string text;
-    for (++i; i < line.size(); ++i) {
-      if (line[i] != '\'') text += line[i];
-      else if (i + 1 < line.size() && line[i + 1] == '\'') text += line[++i];
-      else break;
-    }
-    found = true;
-    return text;
-  }
-  return {};
-}
-
-// Units of the contains clause: "Name in 'path'" entries up to the closing semicolon.
-std::vector<TUnit> ContainedUnits(const std::vector<std::string>& lines) {
-  std::vector<TUnit> units;
-  bool inContains = false;
-  for (const std::string& line : lines) {
-    if (line.rfind("contains", 0) == 0) { inContains = true; continue; }
-    if (!inContains) continue;
-    const size_t in = line.find(" in '");
-    if (in != std::string::npos) {
-      const size_t start = line.find_first_not_of(" \t");
-      const size_t end = line.find('\'', in + 5);
-      units.push_back({line.substr(start, in - start), line.substr(in + 5, end - in - 5)});
-    }
-    if (line.find(';') != std::string::npos) break;
-  }
-  return units;
-}
+// A unit of the contains clause, as found.
+struct TUnitFile {
+  std::string Name;
+  std::wstring Path;         // the file read: the unit's source, or its compiled unit
+  std::string Shown;         // how progress and error lines name it
+  bool Compiled = false;     // only the compiled unit (.dcu) was found: linked as it is
+  bool Missing = false;      // named by an in clause whose file is not there
+};
 
 int CompilerVersion() {
   const std::wstring ini = sim::OwnFolder() + L"simide.ini";
@@ -130,6 +80,32 @@ void PrintBanner(int version) {
       sim::OutLine("Copyright (c) 1983,2002 Borland Software Corporation");
       break;
   }
+}
+
+// Banners of the tools a build may run besides this compiler.
+void PrintToolBanner(const std::string& tool, int version) {
+  if (tool == "codegear") {
+    sim::OutLine("CodeGear Delphi for Win32 compiler version 18.5");
+    sim::OutLine("Copyright (c) 1983,2007 CodeGear");
+  } else if (tool == "make") {
+    sim::OutLine("MAKE Version 5.2  Copyright (c) 1987, 2000 Borland");
+  } else {
+    PrintBanner(version);
+  }
+}
+
+// One line of every kind the installer's log tells apart, in all three languages.
+void PrintShowcase(const std::string& projectName, const std::string& baseName) {
+  sim::OutLine("\x01" "Making " + baseName);
+  sim::OutLine("\t" "Project: " + projectName);
+  sim::OutLine("\t" "Loaded rtl.dcp");
+  sim::OutLine("[Hint] " + projectName + "(12): Private symbol 'FCount' declared but never used");
+  for (const char* language : {"en", "de", "fr"}) sim::OutLine(projectName + "(12) " + kMessages.at(language).Hint);
+  for (const char* language : {"en", "de", "fr"})
+    sim::OutLine(projectName + "(14) " + kMessages.at(language).Warning);
+  sim::OutLine("CodeGear Delphi for Win32 compiler version 18.5");
+  sim::OutLine("MAKE Version 5.2  Copyright (c) 1987, 2000 Borland");
+  sim::OutLine("  Copyright (c) 1983,2002 Borland Software Corporation");
 }
 
 // Starts a copy of this program that inherits the output handles, sleeps, writes and ends: it
@@ -185,16 +161,6 @@ void Flood(size_t bytes) {
   sim::Out(batch);
 }
 
-bool FolderExists(const std::wstring& folder) {
-  const DWORD attributes = ::GetFileAttributesW(folder.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-std::wstring InFolder(const std::wstring& folder, const std::wstring& name) {
-  if (folder.empty()) return name;
-  return folder.back() == L'\\' ? folder + name : folder + L"\\" + name;
-}
-
 // Writes the package module: the stub DLL carried in this program's resources, plus the
 // description resource unless `withDescription` is false.
 bool WritePackage(const std::wstring& path, const std::wstring& description, bool withDescription) {
@@ -213,61 +179,158 @@ bool WritePackage(const std::wstring& path, const std::wstring& description, boo
   return ::EndUpdateResourceW(update, added ? FALSE : TRUE) && added;
 }
 
-int LineCountOf(const std::wstring& projectFolder, const TUnit& unit, int fallback) {
-  if (const auto text = sim::ReadFileBytes(InFolder(projectFolder, sim::AnsiToWide(unit.Path))))
-    return static_cast<int>(sim::SplitLines(*text).size());
+int LineCountOf(const TUnitFile& unit, int fallback) {
+  if (unit.Missing) return fallback;
+  if (const auto text = sim::ReadFileBytes(unit.Path)) return static_cast<int>(sim::SplitLines(*text).size());
   return fallback;
+}
+
+std::optional<ULONGLONG> LastWriteTime(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+// Whether `package` exists and was written after every one of `inputs` that exists.
+bool IsUpToDate(const std::wstring& package, const std::vector<std::wstring>& inputs) {
+  const auto built = LastWriteTime(package);
+  if (!built) return false;
+  for (const std::wstring& input : inputs) {
+    const auto changed = LastWriteTime(input);
+    if (changed && *changed >= *built) return false;
+  }
+  return true;
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+bool HasExtension(const std::string& name) {
+  const size_t dot = name.find_last_of('.');
+  return dot != std::string::npos && name.find_first_of("\\/", dot) == std::string::npos;
+}
+
+// Finding what the project needs, as the compiler reads it. A file not found ends the compile with
+// the compiler's fatal line; `Failed` then holds that line.
+struct TProjectFiles {
+  std::vector<TUnitFile> Units;
+  std::vector<std::wstring> Inputs;  // everything the package is built from, for the up-to-date test
+  std::string Failed;
+};
+
+TProjectFiles FindProjectFiles(const std::string& source, const std::wstring& projectFolder,
+                               const std::string& projectName, const sim::TCompilerOptions& options,
+                               const TMessages& messages) {
+  const auto notFound = [&](const std::string& where, int line, const std::string& name) {
+    return TProjectFiles{{}, {}, where + "(" + std::to_string(line) + ") " + messages.FileNotFound + "'" + name + "'"};
+  };
+  TProjectFiles files;
+
+  // The compiler looks in the project's folder first, then where it writes compiled descriptions,
+  // then on the unit path.
+  std::vector<std::wstring> dcpFolders = {projectFolder, options.DcpOutputDir};
+  dcpFolders.insert(dcpFolders.end(), options.UnitFolders.begin(), options.UnitFolders.end());
+  for (const sim::TClauseEntry& required : sim::ClauseEntries(source, "requires"))
+    if (!sim::FindInFolders(sim::AnsiToWide(required.Name + ".dcp"), dcpFolders))
+      return notFound(projectName, required.Line, required.Name + ".dcp");
+
+  std::vector<std::wstring> unitFolders = {projectFolder};
+  unitFolders.insert(unitFolders.end(), options.UnitFolders.begin(), options.UnitFolders.end());
+  for (const sim::TClauseEntry& contained : sim::ClauseEntries(source, "contains")) {
+    TUnitFile unit{contained.Name, {}, contained.Path, false, false};
+    if (!contained.Path.empty()) {
+      unit.Path = sim::InFolder(projectFolder, sim::AnsiToWide(contained.Path));
+      unit.Missing = !sim::FileExists(unit.Path);
+    } else {
+      for (const std::wstring& folder : unitFolders) {
+        const std::wstring unitSource = sim::InFolder(folder, sim::AnsiToWide(contained.Name + ".pas"));
+        const std::wstring compiled = sim::InFolder(folder, sim::AnsiToWide(contained.Name + ".dcu"));
+        if (sim::FileExists(unitSource)) {
+          unit.Path = unitSource;
+          break;
+        }
+        if (sim::FileExists(compiled)) {
+          unit.Path = compiled;
+          unit.Compiled = true;
+          break;
+        }
+      }
+      if (unit.Path.empty()) return notFound(projectName, contained.Line, contained.Name + ".dcu");
+      unit.Shown = sim::WideToAnsi(unit.Path);
+    }
+    if (!unit.Missing) files.Inputs.push_back(unit.Path);
+
+    if (!unit.Missing && !unit.Compiled) {
+      // An include file lies beside the unit or on the include path; a name without extension
+      // may be a .pas or an .inc file.
+      std::vector<std::wstring> includeFolders = {FolderOf(unit.Path)};
+      includeFolders.insert(includeFolders.end(), options.IncludeFolders.begin(), options.IncludeFolders.end());
+      const auto text = sim::ReadFileBytes(unit.Path);
+      for (const sim::TIncludeDirective& include : sim::IncludeDirectives(sim::SplitLines(text.value_or("")))) {
+        std::vector<std::string> names = {include.Name};
+        if (!HasExtension(include.Name)) names = {include.Name, include.Name + ".pas", include.Name + ".inc"};
+        std::optional<std::wstring> found;
+        for (size_t i = 0; i < names.size() && !found; ++i)
+          found = sim::FindInFolders(sim::AnsiToWide(names[i]), includeFolders);
+        if (!found) return notFound(unit.Shown, include.Line, include.Name);
+        files.Inputs.push_back(*found);
+      }
+    }
+    files.Units.push_back(unit);
+  }
+  return files;
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc > 1 && std::wstring(argv[1]) == L"--sim-grandchild") return RunGrandchild(argc, argv);
+  sim::AppendToCallLog();
 
-  TOptions options;
+  std::wstring projectArgument;
   std::vector<std::wstring> switches;
   for (int i = 1; i < argc; ++i) {
     const std::wstring argument = argv[i];
     if (!argument.empty() && (argument[0] == L'-' || argument[0] == L'/')) switches.push_back(argument);
-    else if (options.Project.empty()) options.Project = argument;
+    else if (projectArgument.empty()) projectArgument = argument;
   }
 
-  std::vector<std::string> directives = sim::DirectivesFromEnvironment(L"KVCL_SIM_DCC32");
   const int version = CompilerVersion();
-
-  if (options.Project.empty()) {
+  if (projectArgument.empty()) {
     PrintBanner(version);
     sim::OutLine("Syntax: dcc32 [options] filename [options]");
     return 1;
   }
-  std::wstring project = options.Project;
+  std::wstring project = projectArgument;
   if (project.find(L'.') == std::wstring::npos) project += L".dpk";
-  const std::wstring projectFolder = project.find_last_of(L"\\/") == std::wstring::npos
-                                         ? std::wstring()
-                                         : project.substr(0, project.find_last_of(L"\\/") + 1);
+  const std::wstring projectFolder = FolderOf(project);
   const std::wstring fileName = project.substr(projectFolder.size());
   const std::wstring baseName = fileName.substr(0, fileName.find_last_of(L'.'));
+  const std::string projectName = sim::WideToAnsi(fileName);
 
   // The .cfg beside the project supplies switches; those of the command line come after it.
-  if (const auto cfg = sim::ReadFileBytes(InFolder(projectFolder, baseName + L".cfg")))
-    for (const std::string& line : sim::SplitLines(*cfg)) ApplySwitch(sim::AnsiToWide(line), options);
-  for (const std::wstring& option : switches) ApplySwitch(option, options);
+  sim::TCompilerOptions options;
+  if (const auto cfg = sim::ReadFileBytes(sim::InFolder(projectFolder, baseName + L".cfg")))
+    for (const std::string& line : sim::SplitLines(*cfg)) sim::ApplySwitch(sim::AnsiToWide(line), options);
+  for (const std::wstring& option : switches) sim::ApplySwitch(option, options);
 
   const auto source = sim::ReadFileBytes(project);
-  std::vector<std::string> lines = source ? sim::SplitLines(*source) : std::vector<std::string>();
+  const std::vector<std::string> lines = source ? sim::SplitLines(*source) : std::vector<std::string>();
+  std::vector<std::string> directives = sim::DirectivesFromEnvironment(L"KVCL_SIM_DCC32");
   for (const std::string& line : lines)
     if (line.rfind("//SIM: ", 0) == 0) directives.push_back(line.substr(7));
+  directives = sim::DirectivesFor(directives, sim::WideToAnsi(baseName));
 
   bool silent = false;
   for (const std::string& directive : directives)
     if (sim::SplitDirective(directive).first == "silent") silent = true;
   if (!silent) PrintBanner(version);
   if (!source) {
-    sim::OutLine("Fatal: File not found: '" + sim::WideToAnsi(fileName) + "'");
+    sim::OutLine(std::string(kMessages.at("en").FileNotFound) + "'" + projectName + "'");
     return 1;
   }
-
-  const std::string projectName = sim::WideToAnsi(fileName);
   if (!silent) sim::OutLine(projectName + "(1)");
 
   std::string language = "en";
@@ -279,6 +342,10 @@ int wmain(int argc, wchar_t** argv) {
     if (verb == "line") sim::OutLine(sim::Unescape(argument));
     else if (verb == "stderr") sim::Err(sim::Unescape(argument) + "\r\n");
     else if (verb == "raw") sim::Out(sim::Unescape(argument));
+    else if (verb == "marked") sim::OutLine(std::string(1, '\x01') + sim::Unescape(argument));
+    else if (verb == "tabbed") sim::OutLine(std::string(1, '\t') + sim::Unescape(argument));
+    else if (verb == "banner") PrintToolBanner(argument, version);
+    else if (verb == "showcase") PrintShowcase(projectName, sim::WideToAnsi(baseName));
     else if (verb == "lang" && kMessages.count(argument)) language = argument;
     else if (verb == "sleep") ::Sleep(static_cast<DWORD>(std::atoi(argument.c_str())));
     else if (verb == "flood") Flood(static_cast<size_t>(std::atoll(argument.c_str())));
@@ -293,10 +360,11 @@ int wmain(int argc, wchar_t** argv) {
       sim::OutLine(projectName + "(20) " + messages.CannotCompile + " '" + projectName + "'");
       return 1;
     } else if (verb == "fatal") {
-      sim::OutLine(messages.Fatal);
+      sim::OutLine(std::string(messages.FileNotFound) + "'Missing.dcu'");
       return 1;
     }
   }
+  const TMessages& messages = kMessages.at(language);
 
   // The project's own resource, named by {$R *.res}, must lie beside it, as the real compiler wants:
   // an install that skipped or misplaced its resource step fails here.
@@ -305,26 +373,45 @@ int wmain(int argc, wchar_t** argv) {
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (lower.find("{$r *.res}") == std::string::npos) continue;
     const std::wstring resource = baseName + L".res";
-    if (!sim::ReadFileBytes(InFolder(projectFolder, resource))) {
-      sim::OutLine(projectName + "(" + std::to_string(index + 1) + ") Fatal: File not found: '" +
+    if (!sim::ReadFileBytes(sim::InFolder(projectFolder, resource))) {
+      sim::OutLine(projectName + "(" + std::to_string(index + 1) + ") " + messages.FileNotFound + "'" +
                    sim::WideToAnsi(resource) + "'");
       return 1;
     }
   }
 
+  TProjectFiles files = FindProjectFiles(*source, projectFolder, projectName, options, messages);
+  if (!files.Failed.empty()) {
+    sim::OutLine(files.Failed);
+    return 1;
+  }
+
+  // A make finds nothing to do when the package is newer than the project and every file it is
+  // built from; -B builds anyway.
+  const std::wstring bpl = sim::InFolder(options.PackageOutputDir, baseName + L".bpl");
+  files.Inputs.push_back(project);
+  if (!options.BuildAll && IsUpToDate(bpl, files.Inputs)) {
+    sim::OutLine(sim::WideToAnsi(baseName) + ".bpl is up to date.");
+    if (!silent)
+      sim::OutLine(std::to_string(lines.size()) + " lines, 0.01 seconds, 0 bytes code, 0 bytes data.");
+    return 0;
+  }
+
   int totalLines = static_cast<int>(lines.size());
-  for (const TUnit& unit : ContainedUnits(lines)) {
-    const int count = linesPerUnit > 0 ? linesPerUnit : LineCountOf(projectFolder, unit, 200);
+  for (const TUnitFile& unit : files.Units) {
+    if (unit.Compiled) continue;
+    const int count = linesPerUnit > 0 ? linesPerUnit : LineCountOf(unit, 200);
     for (int line = 50; line < count; line += 50)
-      if (!silent) sim::OutLine(unit.Path + "(" + std::to_string(line) + ")");
-    if (!silent) sim::OutLine(unit.Path + "(" + std::to_string(count) + ")");
+      if (!silent) sim::OutLine(unit.Shown + "(" + std::to_string(line) + ")");
+    if (!silent) sim::OutLine(unit.Shown + "(" + std::to_string(count) + ")");
     totalLines += count;
   }
   if (!silent) sim::OutLine(projectName + "(" + std::to_string(lines.size()) + ")");
 
   // The compiled units, the package and its compiled description.
-  for (const TUnit& unit : ContainedUnits(lines)) {
-    const std::wstring dcu = InFolder(options.UnitOutputDir, sim::AnsiToWide(unit.Name) + L".dcu");
+  for (const TUnitFile& unit : files.Units) {
+    if (unit.Compiled) continue;
+    const std::wstring dcu = sim::InFolder(options.UnitOutputDir, sim::AnsiToWide(unit.Name) + L".dcu");
     if (!sim::WriteFileBytes(dcu, "DCU " + unit.Name)) {
       sim::OutLine("Fatal: Could not create output file '" + sim::WideToAnsi(dcu) + "'");
       return 1;
@@ -332,14 +419,13 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (!silent) sim::OutLine("Turbo Incremental Link 5.69 Copyright (c) 1997-2005 Borland");
   bool found = false;
-  const std::wstring description = sim::AnsiToWide(ProjectDescription(lines, found));
-  const std::wstring bpl = InFolder(options.PackageOutputDir, baseName + L".bpl");
-  if (!FolderExists(options.PackageOutputDir.empty() ? L"." : options.PackageOutputDir) ||
+  const std::wstring description = sim::AnsiToWide(sim::ProjectDescription(lines, found));
+  if (!sim::FolderExists(options.PackageOutputDir.empty() ? L"." : options.PackageOutputDir) ||
       !WritePackage(bpl, description, withDescription && found)) {
     sim::OutLine("Fatal: Could not create output file '" + sim::WideToAnsi(bpl) + "'");
     return 1;
   }
-  const std::wstring dcp = InFolder(options.DcpOutputDir, baseName + L".dcp");
+  const std::wstring dcp = sim::InFolder(options.DcpOutputDir, baseName + L".dcp");
   if (!sim::WriteFileBytes(dcp, "DCP " + sim::WideToAnsi(baseName))) {
     sim::OutLine("Fatal: Could not create output file '" + sim::WideToAnsi(dcp) + "'");
     return 1;

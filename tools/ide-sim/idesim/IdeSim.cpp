@@ -1,15 +1,19 @@
 // Sets up the simulated IDE world the installer is tested and demonstrated in.
 //
 //   IDESIM.EXE library DEST
-//       writes a demo library tree into DEST: Source, Resources, and Packages\D6, D7, D2005, D2006
-//       with the runtime and design projects of the library's 19 packages.
-//   IDESIM.EXE register [--root-base DIR] [--no-projects-dir] VERSION...
+//       writes a demo library tree into DEST: Source (one unit per package and one registration
+//       unit per design package, each including Source\KVCL.inc), Resources, and Packages\D6, D7,
+//       D2005, D2006 with the runtime and design projects of the library's 19 packages, which
+//       require rtl, vcl (and designide) and contain their units by relative path.
+//   IDESIM.EXE register [--root-base DIR] [--no-projects-dir] [--no-compiler] VERSION...
 //       installs simulated IDEs for the current user: VERSION is 6, 7, 2005, 2006 or all. Each gets
 //       a root folder (default under "C:\Program Files\Borland") whose Bin holds DCC32.EXE and
-//       brcc32.exe (copied from beside this program), a package folder, and its registry settings
-//       ("RootDir", "Globals\DefaultProjectsDirectory", "Library\Search Path" and "Browsing Path"
-//       holding the $(DELPHI) or $(BDS) macro). --no-projects-dir leaves out
-//       DefaultProjectsDirectory, so that the installer looks for the projects folder in Documents.
+//       brcc32.exe (copied from beside this program) and whose Lib holds the compiled descriptions
+//       of the IDE's own packages (rtl.dcp, vcl.dcp, designide.dcp), a package folder, and its
+//       registry settings ("RootDir", "Globals\DefaultProjectsDirectory", "Library\Search Path"
+//       and "Browsing Path" holding the $(DELPHI) or $(BDS) macro). --no-projects-dir leaves out
+//       DefaultProjectsDirectory, so that the installer looks for the projects folder in Documents;
+//       --no-compiler leaves DCC32.EXE out of Bin, so that the compiler cannot be started.
 //   IDESIM.EXE unregister
 //       removes the settings of all four simulated IDEs.
 
@@ -86,7 +90,8 @@ void WriteText(const std::wstring& path, const std::string& text) {
 
 // A Pascal unit of some realistic length.
 std::string UnitSource(const std::string& name, int routines) {
-  std::string text = "unit " + name + ";\r\n\r\ninterface\r\n\r\nuses\r\n  Windows, Classes;\r\n\r\n";
+  std::string text = "unit " + name + ";\r\n\r\n{$I KVCL.inc}\r\n\r\n";
+  text += "interface\r\n\r\nuses\r\n  Windows, Classes;\r\n\r\n";
   for (int i = 1; i <= routines; ++i) text += "procedure " + name + "Step" + std::to_string(i) + ";\r\n";
   text += "\r\nimplementation\r\n\r\n";
   for (int i = 1; i <= routines; ++i)
@@ -119,7 +124,9 @@ int MakeLibrary(const std::wstring& destination) {
   const std::wstring root = destination.back() == L'\\' ? destination : destination + L"\\";
   CreateFolders(root + L"Source");
   CreateFolders(root + L"Resources");
-  WriteText(root + L"Resources\\KVCL.inc", "{ Compiler settings shared by every unit of the library. }\r\n{$B-,H+,X+}\r\n");
+  const std::string settings = "{ Compiler settings shared by every unit of the library. }\r\n{$B-,H+,X+}\r\n";
+  WriteText(root + L"Resources\\KVCL.inc", settings);
+  WriteText(root + L"Source\\KVCL.inc", settings);
   int routines = 3;
   for (const TPackage& package : kPackages) {
     routines = routines % 40 + 7;
@@ -163,13 +170,23 @@ std::wstring DocumentsFolder() {
   return path;
 }
 
-void RegisterIde(const TIde& ide, const std::wstring& rootBase, bool withProjectsDir) {
-  const std::wstring root = rootBase + L"\\" + ide.Folder;
+struct TRegisterOptions {
+  std::wstring RootBase = L"C:\\Program Files\\Borland";
+  bool WithProjectsDir = true;
+  bool WithCompiler = true;
+};
+
+void RegisterIde(const TIde& ide, const TRegisterOptions& options) {
+  const std::wstring root = options.RootBase + L"\\" + ide.Folder;
   const std::wstring bin = root + L"\\Bin\\";
   CreateFolders(root + L"\\Bin");
   CreateFolders(root + L"\\Lib");
-  CopyTool(L"DCC32.EXE", bin);
+  if (options.WithCompiler) CopyTool(L"DCC32.EXE", bin);
+  else ::DeleteFileW((bin + L"DCC32.EXE").c_str());
   CopyTool(L"brcc32.exe", bin);
+  // What the library's packages require, where the registered search path finds it.
+  for (const char* package : {"rtl", "vcl", "designide"})
+    WriteText(root + L"\\Lib\\" + sim::AnsiToWide(package) + L".dcp", std::string("DCP ") + package);
   WriteText(bin + L"simide.ini", "[IDE]\r\nVersion=" + std::to_string(ide.Version) + "\r\n");
 
   const std::wstring key = ide.Key;
@@ -182,7 +199,8 @@ void RegisterIde(const TIde& ide, const std::wstring& rootBase, bool withProject
   } else {
     const std::wstring projects = DocumentsFolder() + L"\\Borland Studio Projects";
     packageFolder = projects + L"\\Bpl";
-    if (withProjectsDir) SetString(HKEY_CURRENT_USER, key + L"\\Globals", L"DefaultProjectsDirectory", projects);
+    if (options.WithProjectsDir)
+      SetString(HKEY_CURRENT_USER, key + L"\\Globals", L"DefaultProjectsDirectory", projects);
   }
   CreateFolders(packageFolder);
   SetString(HKEY_CURRENT_USER, key + L"\\Library", L"Search Path",
@@ -193,16 +211,17 @@ void RegisterIde(const TIde& ide, const std::wstring& rootBase, bool withProject
 }
 
 int Register(int argc, wchar_t** argv) {
-  std::wstring rootBase = L"C:\\Program Files\\Borland";
-  bool withProjectsDir = true;
+  TRegisterOptions options;
   std::vector<const TIde*> chosen;
   for (int i = 2; i < argc; ++i) {
     const std::wstring argument = argv[i];
     if (argument == L"--root-base" && i + 1 < argc) {
-      rootBase = argv[++i];
-      if (!rootBase.empty() && rootBase.back() == L'\\') rootBase.pop_back();
+      options.RootBase = argv[++i];
+      if (!options.RootBase.empty() && options.RootBase.back() == L'\\') options.RootBase.pop_back();
     } else if (argument == L"--no-projects-dir") {
-      withProjectsDir = false;
+      options.WithProjectsDir = false;
+    } else if (argument == L"--no-compiler") {
+      options.WithCompiler = false;
     } else {
       bool known = false;
       for (const TIde& ide : kIdes) {
@@ -215,7 +234,7 @@ int Register(int argc, wchar_t** argv) {
     }
   }
   if (chosen.empty()) Fail("register: name at least one IDE");
-  for (const TIde* ide : chosen) RegisterIde(*ide, rootBase, withProjectsDir);
+  for (const TIde* ide : chosen) RegisterIde(*ide, options);
   return 0;
 }
 
@@ -233,6 +252,7 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"register") return Register(argc, argv);
   if (command == L"unregister") return Unregister();
   std::fprintf(stderr,
-               "usage: IDESIM library DEST | register [--root-base DIR] [--no-projects-dir] VERSION... | unregister\n");
+               "usage: IDESIM library DEST | register [--root-base DIR] [--no-projects-dir] [--no-compiler] "
+               "VERSION... | unregister\n");
   return 2;
 }

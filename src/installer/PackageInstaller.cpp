@@ -1,0 +1,299 @@
+#include "PackageInstaller.h"
+
+#include "CommandRunner.h"
+#include "InstallerUtils.h"
+#include "ProjectOptionFiles.h"
+#include "TextFiles.h"
+#include "VersionResources.h"
+#include "utilRegistry.h"
+
+#include <windows.h>
+
+#include <map>
+#include <optional>
+
+namespace {
+
+constexpr wchar_t kSearchPathValue[] = L"Search Path";
+
+// Formats of the log lines (the colours are the platform's).
+constexpr vcl::TColor kGray = vcl::clGray, kGreen = vcl::clGreen, kMaroon = vcl::clMaroon, kRed = vcl::clRed,
+                      kTeal = vcl::clTeal;
+
+std::wstring TrimLeft(const std::wstring& text) {
+  size_t first = 0;
+  while (first < text.size() && text[first] <= L' ') ++first;
+  return text.substr(first);
+}
+
+bool IsBannerLine(const std::wstring& rawLine) {
+  const std::wstring text = TrimLeft(rawLine);
+  for (const wchar_t* prefix : {L"MAKE version", L"Borland ", L"CodeGear ", L"Copyright ", L"Turbo Incremental Link"})
+    if (StartsWithText(text, prefix, true)) return true;
+  return false;
+}
+
+// Paths compare as the file system compares them: ordinal, ignoring case, accented letters too.
+bool SamePathText(std::wstring_view a, std::wstring_view b) {
+  return a.size() == b.size() &&
+         ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+             CSTR_EQUAL;
+}
+
+// What a registration changed in the registry, to be put back when it cannot finish.
+class TRegistryChanges {
+public:
+  void Remember(TRegistryKey& key, const std::wstring& name) {
+    for (const TChange& change : changes_)
+      if (change.Key == &key && change.Name == name) return;
+    changes_.push_back({&key, name, key.ReadRaw(name)});
+  }
+  // Newest first. A value that cannot be put back is left: the error that stopped the
+  // registration is the one the user must see.
+  void Undo() noexcept {
+    for (auto it = changes_.rbegin(); it != changes_.rend(); ++it) {
+      try {
+        it->Key->Restore(it->Name, it->Before);
+      } catch (...) {
+      }
+    }
+  }
+
+private:
+  struct TChange {
+    TRegistryKey* Key;
+    std::wstring Name;
+    std::optional<TRegistryValue> Before;
+  };
+  std::vector<TChange> changes_;
+};
+
+}  // namespace
+
+const std::vector<std::wstring>& LibraryPackageNames() {
+  static const std::vector<std::wstring> names = {
+      L"KorCore",      L"KorApp",      L"KorBarsPanels", L"KorBoxsLists", L"KorButtons",
+      L"KorCharts",    L"KorDateTime", L"KorDevTools",   L"KorDisplay",   L"KorDocks",
+      L"KorForms",     L"KorGraphics", L"KorHID",        L"KorLabels",    L"KorNonVisual",
+      L"KorPDF",       L"KorRBag",     L"KorSliders",    L"KorVISTA"};
+  return names;
+}
+
+std::wstring RemoveSearchPathEntry(const std::wstring& searchPath, const std::wstring& entry, bool& removed) {
+  removed = false;
+  std::wstring result = searchPath;
+  if (entry.empty()) return result;
+  size_t at = 0;
+  while (at + entry.size() <= result.size()) {
+    const size_t end = at + entry.size();
+    if (SamePathText(std::wstring_view(result).substr(at, entry.size()), entry) &&
+        (end == result.size() || result[end] == L';')) {
+      result.erase(at, entry.size());
+      removed = true;
+      continue;  // what follows may be the entry again
+    }
+    ++at;
+  }
+  return result;
+}
+
+TPackageInstaller::TPackageInstaller(IInstallHost& host, std::vector<std::wstring> originalPackageList)
+    : host_(host), originalPackageList_(std::move(originalPackageList)), packageList_{kCorePackage} {}
+
+const TDelphiCompiler& TPackageInstaller::SelectedCompilerOrThrow(const wchar_t* message) const {
+  const TDelphiCompiler* compiler = host_.SelectedCompiler();
+  if (compiler == nullptr || !IdeTagsForVersion(compiler->Version)) throw ENoTargetIde(message);
+  return *compiler;
+}
+
+TPackageBuild TPackageInstaller::PrepareBuild(const TDelphiCompiler& compiler) const {
+  TPackageBuild build;
+  build.LibraryDir = host_.LibraryDir();
+  build.Compiler = compiler;
+  build.Tags = *IdeTagsForVersion(compiler.Version);
+  build.Packages = packageList_;
+  build.PathsInCfg = build.CommandsTooLong();
+  return build;
+}
+
+void TPackageInstaller::InstallPackages() {
+  const TDelphiCompiler& compiler = SelectedCompilerOrThrow(kNoIdeForInstallText);
+
+  // A run after one that ended in an error starts again from the tree, so nothing is built twice.
+  packageList_ = {kCorePackage};
+  const std::vector<int> groups = host_.PackageGroupStates();
+  for (size_t k = 0; k < groups.size() && k + 1 < originalPackageList_.size(); ++k)
+    if (groups[k] == kCheckedGroupState) packageList_.push_back(originalPackageList_[k + 1]);
+
+  host_.SetProgressMax(5 * static_cast<int>(packageList_.size()));
+  const TPackageBuild build = PrepareBuild(compiler);
+
+  if (compiler.IsDelphiFamily()) WriteDofFiles(build);
+  else WriteBdsprojFiles(build);
+  WriteCfgFiles(build);
+  WriteVersionResources(build);
+  CompileVersionResources(build, host_);
+  // The install's pause between the two compilers; the window takes no messages meanwhile.
+  ::Sleep(1000);
+
+  const bool success = CompileProjects(build);
+  if (success) RegisterPackages(build);
+  else host_.SetEndText(kInstallErrorText);
+  host_.ShowEndPage();
+}
+
+bool TPackageInstaller::CompileProjects(const TPackageBuild& build) {
+  std::unique_ptr<ICompileMonitor> monitor = host_.CreateCompileMonitor();
+  host_.SetStatusText(kCompilingText);
+  const std::wstring caption = host_.Caption();
+  monitor->BeginProject(vcl::Trim(caption.substr(0, caption.find(L'('))), false);
+
+  std::wstring folder = build.ProjectsDir();
+  folder.pop_back();
+  bool success = true;
+  for (const TPackageProject& project : build.Projects()) {
+    const std::string output = RunAndCapture(build.CompileCommand(project), folder, host_);
+    for (const std::string& line : SplitLines(output)) LogCompilerLine(vcl::AnsiToWide(line), *monitor);
+    if (monitor->Aborted()) {
+      success = false;
+      break;
+    }
+    host_.ProcessMessages();
+    host_.StepProgress();
+  }
+
+  if (success) {
+    monitor->EndProject(L"");
+    host_.ProcessMessages();
+  } else {
+    monitor->EndProject(failureReason_);
+  }
+  return success;
+}
+
+void TPackageInstaller::RegisterPackages(const TPackageBuild& build) {
+  host_.SetStatusText(kUpdateRegistryText);
+  const HKEY root = build.Compiler.RegistryRoot;
+  TRegistryChanges changes;
+  std::optional<TRegistryKey> library;
+  std::optional<TRegistryKey> known;
+  try {
+    library.emplace(root, build.Tags.RegistryBaseKey + L"Library");
+    changes.Remember(*library, kSearchPathValue);
+    library->WriteString(kSearchPathValue, library->ReadString(kSearchPathValue) + L";" + build.LibraryDir + L"Source");
+
+    known.emplace(root, build.Tags.RegistryBaseKey + L"Known Packages");
+    for (const std::wstring& package : build.Packages) {
+      if (package != kCorePackage) {
+        const std::wstring packagePath = build.Compiler.BplDir + build.ProjectName(package, false) + L".bpl";
+        const std::wstring description = GetPackageDescription(packagePath);
+        changes.Remember(*known, packagePath);
+        known->WriteString(packagePath, description.empty() ? kUntitledPackageText : description);
+      }
+      host_.ProcessMessages();
+      host_.StepProgress();
+    }
+  } catch (...) {
+    // The IDE is left as it was before this step: a second try then starts from there.
+    changes.Undo();
+    throw;
+  }
+}
+
+void TPackageInstaller::LogCompilerLine(const std::wstring& rawLine, ICompileMonitor& monitor) {
+  const std::wstring text = !rawLine.empty() && rawLine[0] == L'\x01' ? rawLine.substr(1) : rawLine;
+  const TCompileLineKind kind = monitor.ClassifyLine(text);
+  if (monitor.Aborted()) {
+    failureReason_ = kFailureReasonText;
+    // The lines that stopped the build are shown, whenever they come; nothing else of the run.
+    if (kind != clkError && kind != clkFatal) return;
+  }
+  if (kind == clkProgress) return;
+  if (text.empty() && lastLogLine_.empty()) return;
+
+  lastLogLine_ = text;
+  bool appended = true;
+  try {
+    host_.LogLine(text);
+  } catch (const ELogLineRefused&) {
+    appended = false;  // the log is full: the line is lost, the build goes on
+  }
+
+  // The first rule that applies decides the line's look; the raw line is looked at.
+  struct TLook {
+    TLogStyle Style;
+    vcl::TColor Colour;
+  };
+  std::optional<TLook> look;
+  bool byKind = false;
+  if (!rawLine.empty() && rawLine[0] == L'\x01') {
+    look = TLook{logBold, kGray};
+  } else if (!rawLine.empty() && rawLine[0] == L'\t' && !StartsWithText(rawLine, L"\tLoaded ", false)) {
+    look = TLook{logRegular, kGray};
+  } else if (!rawLine.empty() && rawLine[0] == L'[') {
+    look = TLook{logBold, vcl::clNone};
+  } else if (text.find(kUpToDateMark) != std::wstring::npos) {
+    look = TLook{logRegular, kTeal};
+  } else {
+    byKind = true;
+    switch (kind) {
+      case clkHint: look = TLook{logRegular, kGreen}; break;
+      case clkWarning: look = TLook{logRegular, kMaroon}; break;
+      case clkError: look = TLook{logRegular, kRed}; break;
+      case clkFatal: look = TLook{logBold, kRed}; break;
+      default:
+        if (IsBannerLine(rawLine)) look = TLook{logItalic, kGray};
+        break;
+    }
+  }
+  if (appended && look) ColourLastLogLine(look->Style, look->Colour);
+
+  if (byKind && text.find(L"Turbo Incremental Link") != std::wstring::npos) {
+    // The status label names what is being linked, after its colon and before any bracket.
+    std::wstring linked = host_.StatusText();
+    const size_t colon = linked.find(L':');
+    if (colon != std::wstring::npos) linked = linked.substr(colon + 1);
+    linked = vcl::Trim(linked.substr(0, linked.find(L'(')));
+    monitor.EnterLinking(linked);
+  }
+}
+
+void TPackageInstaller::Uninstall() {
+  const TDelphiCompiler& compiler = SelectedCompilerOrThrow(kNoIdeForUninstallText);
+  packageList_ = {kCorePackage};
+  packageList_.insert(packageList_.end(), originalPackageList_.begin(), originalPackageList_.end());
+  const TIdeTags tags = *IdeTagsForVersion(compiler.Version);
+
+  for (const std::wstring& package : packageList_) {
+    for (const wchar_t* kind : {L"R.bpl", L"R.dcp", L"Dsgn.bpl", L"Dsgn.dcp"}) {
+      const std::wstring name = package + tags.PackageSuffix + kind;
+      if (!vcl::FileExists(compiler.BplDir + name)) continue;
+      const bool deleted = ::DeleteFileW((compiler.BplDir + name).c_str()) != FALSE;
+      const DWORD error = ::GetLastError();
+      host_.LogLine(L"Deleting File: " + name + L"...");
+      // A package left behind would still be loaded by the IDE: the user must hear of it.
+      if (!deleted) host_.LogLine(L"Could not delete File: " + name + L" (" + vcl::SysErrorMessage(error) + L")");
+    }
+  }
+
+  {
+    TRegistryKey library(compiler.RegistryRoot, tags.RegistryBaseKey + L"Library");
+    bool removed = false;
+    const std::wstring searchPath = RemoveSearchPathEntry(library.ReadString(kSearchPathValue),
+                                                          L";" + host_.LibraryDir() + L"Source", removed);
+    // Only a removal that happened is written and reported.
+    if (removed) {
+      library.WriteString(kSearchPathValue, searchPath);
+      host_.LogLine(L"Deleting 'Search Path' Registry Entry...");
+    }
+  }
+
+  TRegistryKey known(compiler.RegistryRoot, tags.RegistryBaseKey + L"Known Packages");
+  for (const std::wstring& package : packageList_) {
+    if (package == kCorePackage) continue;
+    const std::wstring file = package + tags.PackageSuffix + L"Dsgn.bpl";
+    if (!known.ValueExists(compiler.BplDir + file)) continue;
+    known.DeleteValue(compiler.BplDir + file);
+    host_.LogLine(L"Deleting 'Known Packages' Value Entry (" + file + L")...");
+  }
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The installer's two procedures: the install (option files, version resources, compiling every
+// chosen package project while its output is classified and logged in colour, then registering
+// the library with the IDE) and the uninstall (the built packages and the registry entries removed
+// again). They run on the window's thread and reach the window only through IInstallHost.
+//
+// Error policy: expected outcomes of the build (compiler errors, a cancel) end on the end page
+// with the error text. Platform errors (a file that cannot be written, a built package that
+// cannot be loaded, a registry value that cannot be written) and a missing target IDE are
+// exceptions that end the procedure and go to the caller, which shows them in the default error
+// box; the registry is then left as it was before the registration step.
+
+#include "InstallHost.h"
+#include "PackageBuild.h"
+
+#include <string>
+#include <vector>
+
+// The library's packages, "KorCore" first, then one per group of the package tree, in tree order.
+const std::vector<std::wstring>& LibraryPackageNames();
+
+// Texts of the procedures.
+inline constexpr wchar_t kInstallErrorText[] = L"Erreur lors de l'installation. Veuillez renouveler l'op\u00e9ration.";
+inline constexpr wchar_t kFailureReasonText[] = L"Erreur";
+inline constexpr wchar_t kUpdateRegistryText[] = L"Update registry...";
+inline constexpr wchar_t kUntitledPackageText[] = L"(sans titre)";
+inline constexpr wchar_t kNoIdeForInstallText[] =
+    L"Aucune version de Delphi n'est s\u00e9lectionn\u00e9e : l'installation ne peut pas commencer.";
+inline constexpr wchar_t kNoIdeForUninstallText[] =
+    L"Aucune version de Delphi n'est s\u00e9lectionn\u00e9e : la d\u00e9sinstallation ne peut pas commencer.";
+// What identifies the compiler's line that reports a package as already built.
+inline constexpr wchar_t kUpToDateMark[] = L".bpl is up to date.";
+
+// A target IDE is needed and none is chosen (none detected, or none checked).
+class ENoTargetIde : public vcl::Exception {
+public:
+  using vcl::Exception::Exception;
+};
+
+class TPackageInstaller {
+public:
+  explicit TPackageInstaller(IInstallHost& host, std::vector<std::wstring> originalPackageList = LibraryPackageNames());
+
+  // Builds the checked packages for the selected IDE and registers them; ends on the end page.
+  void InstallPackages();
+  // Removes the built packages and the registry entries of every package for the selected IDE.
+  void Uninstall();
+
+  // One raw line of compiler output: classified by the monitor, then logged in its colour unless
+  // it is a progress line or the run was aborted (error and fatal lines are logged even then).
+  void LogCompilerLine(const std::wstring& rawLine, ICompileMonitor& monitor);
+
+  const std::vector<std::wstring>& OriginalPackageList() const { return originalPackageList_; }
+  // The packages the last run processed, in order, "KorCore" first.
+  const std::vector<std::wstring>& PackageList() const { return packageList_; }
+  const std::wstring& FailureReason() const { return failureReason_; }
+  const std::wstring& LastLogLine() const { return lastLogLine_; }
+
+private:
+  const TDelphiCompiler& SelectedCompilerOrThrow(const wchar_t* message) const;
+  TPackageBuild PrepareBuild(const TDelphiCompiler& compiler) const;
+  // Compiles every project; false when the run was aborted.
+  bool CompileProjects(const TPackageBuild& build);
+  void RegisterPackages(const TPackageBuild& build);
+  void ColourLastLogLine(TLogStyle style, vcl::TColor colour) { host_.FormatLastLogLine(style, colour); }
+
+  IInstallHost& host_;
+  std::vector<std::wstring> originalPackageList_;
+  std::vector<std::wstring> packageList_;
+  std::wstring failureReason_;
+  std::wstring lastLogLine_;
+};
+
+// The value "Search Path" without any whole occurrence of `entry` (";" + folder), compared as the
+// system compares paths, ignoring case; an occurrence is whole when ";" or the end follows it.
+// Sets `removed` when one was found.
+std::wstring RemoveSearchPathEntry(const std::wstring& searchPath, const std::wstring& entry, bool& removed);

@@ -1,0 +1,340 @@
+// The simulated IDE's tools as the installer's tests rely on them: where the compiler finds what a
+// project needs, when it leaves a package alone, the 32-bit packages it writes, the directives
+// aimed at one project, and the record of every call.
+
+#include "TestSupport.h"
+#include "vcl/SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+struct TRun {
+  std::string Output;
+  DWORD ExitCode = 0;
+};
+
+// Runs a tool in `folder`, its output (standard output and error) going to a new file beside
+// `outputBase`, and waits for it.
+TRun RunTool(const std::wstring& commandLine, const std::wstring& folder, const std::wstring& outputBase) {
+  static int runs = 0;
+  const std::wstring outputFile = outputBase + L"." + std::to_wstring(++runs);
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const HANDLE output = ::CreateFileW(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(output, INVALID_HANDLE_VALUE) << ::GetLastError();
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_HIDE;
+  startup.hStdOutput = output;
+  startup.hStdError = output;
+  PROCESS_INFORMATION info{};
+  std::wstring command = commandLine;
+  const BOOL started =
+      ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &startup, &info);
+  ::CloseHandle(output);
+  EXPECT_TRUE(started) << test::Ansi(commandLine);
+  TRun run;
+  if (started) {
+    ::WaitForSingleObject(info.hProcess, INFINITE);
+    ::GetExitCodeProcess(info.hProcess, &run.ExitCode);
+    ::CloseHandle(info.hProcess);
+    ::CloseHandle(info.hThread);
+  }
+  run.Output = test::ReadBytes(outputFile);
+  return run;
+}
+
+std::optional<ULONGLONG> WriteTime(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+void SetWriteTime(const std::wstring& path, ULONGLONG time) {
+  const HANDLE file = ::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << test::Ansi(path);
+  const FILETIME stamp{static_cast<DWORD>(time), static_cast<DWORD>(time >> 32)};
+  EXPECT_TRUE(::SetFileTime(file, nullptr, nullptr, &stamp));
+  ::CloseHandle(file);
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A library-like tree in a scratch folder: the project Probe.dpk in Packages, whose .cfg sends the
+// package and its compiled description to Bpl and the compiled units to Dcu.
+class SimulatedCompiler : public testing::Test {
+protected:
+  SimulatedCompiler() {
+    for (const wchar_t* name : {L"Packages", L"Bpl", L"Dcu", L"Lib", L"Lib2", L"Source", L"Inc", L"Other"})
+      folder.Make(name);
+  }
+
+  std::wstring Root() const { return folder.Path(); }
+  std::string RootAnsi() const { return test::Ansi(Root()); }
+
+  // Files relative to the scratch root.
+  void Write(const std::wstring& relative, const std::string& bytes) const {
+    test::WriteBytes(Root() + relative, bytes);
+  }
+
+  // The project "package NAME;" + `body`, and its .cfg with the output switches and `cfgLines`.
+  void WriteProject(const std::string& body, const std::string& cfgLines = {},
+                    const std::wstring& name = L"Probe") const {
+    Write(L"Packages\\" + name + L".dpk", "package " + test::Ansi(name) + ";\r\n\r\n" + body);
+    const std::string root = RootAnsi();
+    Write(L"Packages\\" + name + L".cfg", "-$A8\r\n-N\"" + root + "Dcu\"\r\n-LE\"" + root + "Bpl\"\r\n-LN\"" + root +
+                                              "Bpl\"\r\n-M\r\n" + cfgLines);
+  }
+
+  TRun Compile(const std::wstring& switches = {}, const std::wstring& name = L"Probe") const {
+    const std::wstring command =
+        L"\"" + test::BinFolder() + L"DCC32.EXE\" " + (switches.empty() ? L"" : switches + L" ") + name + L".dpk";
+    return RunTool(command, Root() + L"Packages", Root() + L"output.txt");
+  }
+
+  std::wstring Package(const std::wstring& name = L"Probe") const { return Root() + L"Bpl\\" + name + L".bpl"; }
+
+  test::TTempFolder folder;
+};
+
+// Where the compiler looks: required packages on the unit path or in the compiled-description
+// folder, contained units on the unit path, included files beside the unit or on the include path,
+// with the folders of the command line and of the .cfg both counting.
+struct TSearchCase {
+  const char* Name;
+  std::vector<std::pair<std::wstring, std::string>> Files;  // relative to the scratch root
+  std::string Project;                                       // after "package Probe;" and a blank line
+  std::string Cfg;                                           // more .cfg lines; ROOT\ stands for the root
+  std::wstring Switches;                                     // ROOT\ stands for the root
+  std::string Expected;                                      // a line of the output; ROOT\ as above
+  bool Builds;
+};
+
+// Lines 3 and 5 include; line 4 is the I/O-checking switch.
+const std::string kUnit =
+    "unit KorCore;\r\n\r\n{$I KVCL.inc}\r\n{$I+}\r\n{$INCLUDE 'Settings'}\r\ninterface\r\nend.\r\n";
+
+const TSearchCase kSearchCases[] = {
+    {"RequiredPackagesOnTheUnitPathsOfCfgAndCommandLine",
+     {{L"Lib\\rtl.dcp", "DCP"}, {L"Lib2\\vcl.dcp", "DCP"}},
+     "requires\r\n  rtl,\r\n  vcl;\r\n\r\nend.\r\n",
+     "-U\"ROOT\\Other;ROOT\\Lib\"\r\n",
+     L"-U\"ROOT\\Other;ROOT\\Lib2\"",
+     "Turbo Incremental Link 5.69 Copyright (c) 1997-2005 Borland\r\n",
+     true},
+    {"RequiredPackageInTheCompiledDescriptionFolder",
+     {{L"Bpl\\KorCoreD7R.dcp", "DCP"}},
+     "requires KorCoreD7R;\r\nend.\r\n",
+     "",
+     L"",
+     "Turbo Incremental Link",
+     true},
+    {"RequiredPackageOnlyOnTheIncludePathIsNotFound",
+     {{L"Lib\\rtl.dcp", "DCP"}, {L"Inc\\vcl.dcp", "DCP"}},
+     "requires\r\n  rtl,\r\n  vcl;\r\n\r\nend.\r\n",
+     "-I\"ROOT\\Inc\"\r\n",
+     L"-U\"ROOT\\Lib\" -I\"ROOT\\Inc\"",
+     "Probe.dpk(5) Fatal: File not found: 'vcl.dcp'\r\n",
+     false},
+    {"ContainedUnitWithoutPathOnTheCfgUnitPath",
+     {{L"Source\\KorCore.pas", "unit KorCore;\r\ninterface\r\nend.\r\n"}},
+     "contains\r\n  KorCore;\r\n\r\nend.\r\n",
+     "-U\"ROOT\\Other\"\r\n-U\"ROOT\\Source\"\r\n",
+     L"",
+     "ROOT\\Source\\KorCore.pas(3)\r\n",
+     true},
+    {"ContainedUnitCompiledOnTheCommandLineUnitPath",
+     {{L"Lib\\KorCore.dcu", "DCU"}},
+     "contains KorCore;\r\nend.\r\n",
+     "",
+     L"-U\"ROOT\\Lib\"",
+     "Turbo Incremental Link",
+     true},
+    {"ContainedUnitOnlyOnTheIncludePathIsNotFound",
+     {{L"Inc\\KorCore.pas", "unit KorCore;\r\nend.\r\n"}},
+     "contains\r\n  KorButtons in '..\\Inc\\KorButtons.pas',\r\n  KorCore;\r\nend.\r\n",
+     "",
+     L"-I\"ROOT\\Inc\"",
+     "Probe.dpk(5) Fatal: File not found: 'KorCore.dcu'\r\n",
+     false},
+    {"IncludesBesideTheUnit",
+     {{L"Source\\KorCore.pas", kUnit}, {L"Source\\KVCL.inc", "{$B-}"}, {L"Source\\Settings.inc", "{$H+}"}},
+     "contains\r\n  KorCore in '..\\Source\\KorCore.pas';\r\nend.\r\n",
+     "",
+     L"",
+     "..\\Source\\KorCore.pas(7)\r\n",
+     true},
+    {"IncludesOnTheIncludePathsOfCfgAndCommandLine",
+     {{L"Source\\KorCore.pas", kUnit}, {L"Inc\\KVCL.inc", "{$B-}"}, {L"Lib2\\Settings.pas", "{$H+}"}},
+     "contains\r\n  KorCore in '..\\Source\\KorCore.pas';\r\nend.\r\n",
+     "-I\"ROOT\\Other;ROOT\\Inc\"\r\n",
+     L"-I\"ROOT\\Lib2\"",
+     "Turbo Incremental Link",
+     true},
+    {"IncludeOnlyOnTheUnitPathIsNotFound",
+     {{L"Source\\KorCore.pas", kUnit}, {L"Lib\\KVCL.inc", "{$B-}"}},
+     "contains\r\n  KorCore in '..\\Source\\KorCore.pas';\r\nend.\r\n",
+     "",
+     L"-U\"ROOT\\Lib\"",
+     "..\\Source\\KorCore.pas(3) Fatal: File not found: 'KVCL.inc'\r\n",
+     false},
+};
+
+void PrintTo(const TSearchCase& searchCase, std::ostream* out) { *out << searchCase.Name; }
+
+class SimulatedCompilerSearch : public SimulatedCompiler, public testing::WithParamInterface<TSearchCase> {};
+
+std::string WithRoot(std::string text, const std::string& root) {
+  for (size_t at = text.find("ROOT\\"); at != std::string::npos; at = text.find("ROOT\\", at + root.size()))
+    text.replace(at, 5, root);
+  return text;
+}
+
+TEST_P(SimulatedCompilerSearch, FindsWhatTheProjectNeedsOrFailsOnTheFirstFileMissing) {
+  const TSearchCase& searchCase = GetParam();
+  for (const auto& [path, bytes] : searchCase.Files) Write(path, bytes);
+  WriteProject(searchCase.Project, WithRoot(searchCase.Cfg, RootAnsi()));
+  const TRun run = Compile(vcl::AnsiToWide(WithRoot(test::Ansi(searchCase.Switches), RootAnsi())));
+
+  EXPECT_TRUE(Contains(run.Output, WithRoot(searchCase.Expected, RootAnsi()))) << run.Output;
+  EXPECT_EQ(run.ExitCode, searchCase.Builds ? 0u : 1u) << run.Output;
+  EXPECT_EQ(vcl::FileExists(Package()), searchCase.Builds);
+  EXPECT_EQ(vcl::FileExists(Root() + L"Bpl\\Probe.dcp"), searchCase.Builds);
+  if (!searchCase.Builds) {
+    EXPECT_FALSE(Contains(run.Output, "Turbo Incremental Link")) << run.Output;
+    EXPECT_FALSE(vcl::FileExists(Root() + L"Dcu\\KorCore.dcu"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SimulatedCompilerSearch, testing::ValuesIn(kSearchCases),
+                         [](const testing::TestParamInfo<TSearchCase>& param) {
+                           return std::string(param.param.Name);
+                         });
+
+// A package newer than its project and every file it is built from is reported up to date and left
+// alone; any of those files changed after it, or -B, builds it again.
+TEST_F(SimulatedCompiler, PackageNewerThanEverythingItIsBuiltFromIsUpToDate) {
+  Write(L"Lib\\rtl.dcp", "DCP");
+  Write(L"Source\\KorCore.pas", "unit KorCore;\r\n{$I KVCL.inc}\r\nend.\r\n");
+  Write(L"Source\\KVCL.inc", "{$B-}\r\n");
+  Write(L"Lib2\\KorExtra.pas", "unit KorExtra;\r\nend.\r\n");
+  WriteProject("requires rtl;\r\ncontains\r\n  KorCore in '..\\Source\\KorCore.pas',\r\n  KorExtra;\r\nend.\r\n",
+               "-U\"" + RootAnsi() + "Lib;" + RootAnsi() + "Lib2\"\r\n");
+  TRun run = Compile();
+  ASSERT_TRUE(Contains(run.Output, "Turbo Incremental Link")) << run.Output;
+
+  const ULONGLONG built = *WriteTime(Package());
+  const ULONGLONG unitBuilt = *WriteTime(Root() + L"Dcu\\KorCore.dcu");
+  run = Compile();
+  EXPECT_EQ(run.ExitCode, 0u);
+  EXPECT_EQ(run.Output,
+            "Borland Delphi Version 15.0\r\nCopyright (c) 1983,2002 Borland Software Corporation\r\nProbe.dpk(1)\r\n"
+            "Probe.bpl is up to date.\r\n7 lines, 0.01 seconds, 0 bytes code, 0 bytes data.\r\n");
+  EXPECT_EQ(WriteTime(Package()), built);
+  EXPECT_EQ(WriteTime(Root() + L"Dcu\\KorCore.dcu"), unitBuilt);
+
+  // Each input made newer than the package (by a millisecond) builds it again; the build after that
+  // finds it up to date once more.
+  for (const wchar_t* input : {L"Packages\\Probe.dpk", L"Source\\KorCore.pas", L"Source\\KVCL.inc",
+                               L"Lib2\\KorExtra.pas"}) {
+    SetWriteTime(Root() + input, *WriteTime(Package()) + 10000);
+    run = Compile();
+    EXPECT_TRUE(Contains(run.Output, "Turbo Incremental Link")) << test::Ansi(input) << "\n" << run.Output;
+    EXPECT_FALSE(Contains(run.Output, "up to date")) << test::Ansi(input);
+    EXPECT_TRUE(Contains(Compile().Output, "Probe.bpl is up to date.\r\n")) << test::Ansi(input);
+  }
+
+  // Building everything ignores the dates, from the command line as from the .cfg.
+  EXPECT_TRUE(Contains(Compile(L"-B").Output, "Turbo Incremental Link"));
+  Write(L"Packages\\Probe.cfg", test::ReadBytes(Root() + L"Packages\\Probe.cfg") + "-B\r\n");
+  EXPECT_TRUE(Contains(Compile().Output, "Turbo Incremental Link"));
+}
+
+// The package is a 32-bit module, as a real IDE's are, and this 64-bit process reads its
+// description the way the installer does.
+TEST_F(SimulatedCompiler, PackageIsA32BitModuleWhoseDescriptionIsReadAsData) {
+  WriteProject("{$DESCRIPTION 'KVCL Boutons \xE0 bascule'}\r\nend.\r\n");
+  ASSERT_EQ(Compile().ExitCode, 0u);
+  const std::string image = test::ReadBytes(Package());
+  ASSERT_GT(image.size(), 0x200u);
+  const DWORD header = *reinterpret_cast<const DWORD*>(image.data() + 0x3C);
+  ASSERT_LT(header + 0x1A, image.size());
+  EXPECT_EQ(image.substr(header, 4), std::string("PE\0\0", 4));
+  EXPECT_EQ(*reinterpret_cast<const WORD*>(image.data() + header + 4), IMAGE_FILE_MACHINE_I386);
+  EXPECT_EQ(*reinterpret_cast<const WORD*>(image.data() + header + 0x18), IMAGE_NT_OPTIONAL_HDR32_MAGIC);
+
+  const HMODULE package = ::LoadLibraryExW(Package().c_str(), nullptr,
+                                           LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(package, nullptr) << ::GetLastError();
+  const HRSRC resource = ::FindResourceW(package, L"DESCRIPTION", MAKEINTRESOURCEW(10));
+  ASSERT_NE(resource, nullptr) << ::GetLastError();
+  EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(::LockResource(::LoadResource(package, resource)))),
+            L"KVCL Boutons \u00e0 bascule");
+  ::FreeLibrary(package);
+
+  // Without a description the module has no such resource.
+  WriteProject("{$DESCRIPTION 'KVCL'}\r\n//SIM: nodescription\r\nend.\r\n", {}, L"Bare");
+  ASSERT_EQ(Compile({}, L"Bare").ExitCode, 0u);
+  const HMODULE bare = ::LoadLibraryExW(Package(L"Bare").c_str(), nullptr,
+                                        LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(::FindResourceW(bare, L"DESCRIPTION", MAKEINTRESOURCEW(10)), nullptr);
+  ::FreeLibrary(bare);
+}
+
+// "@NAME directive" scripts one project (or one resource script) of a whole install.
+TEST_F(SimulatedCompiler, DirectivesAimedAtOneProjectApplyToThatProjectOnly) {
+  const test::TScopedEnvironment script(
+      L"KVCL_SIM_DCC32", L"@KorButtonsD7Dsgn lang de\n@korbuttonsd7dsgn error\n@Probe line only Probe\nline everyone");
+  WriteProject("end.\r\n");
+  WriteProject("end.\r\n", {}, L"KorButtonsD7Dsgn");
+
+  TRun run = Compile();
+  EXPECT_EQ(run.ExitCode, 0u);
+  EXPECT_TRUE(Contains(run.Output, "Probe.dpk(1)\r\nonly Probe\r\neveryone\r\n")) << run.Output;
+  EXPECT_FALSE(Contains(run.Output, "Fehler")) << run.Output;
+
+  run = Compile({}, L"KorButtonsD7Dsgn");
+  EXPECT_EQ(run.ExitCode, 1u);
+  EXPECT_TRUE(Contains(run.Output, "KorButtonsD7Dsgn.dpk(16) Fehler: Undefinierter Bezeichner: 'X'\r\n")) << run.Output;
+  EXPECT_FALSE(Contains(run.Output, "only Probe")) << run.Output;
+  EXPECT_FALSE(vcl::FileExists(Package(L"KorButtonsD7Dsgn")));
+
+  const test::TScopedEnvironment resources(L"KVCL_SIM_BRCC32", L"@Probe line only the Probe script");
+  Write(L"Packages\\Probe.RC", "");
+  Write(L"Packages\\Other.RC", "");
+  const std::wstring brcc32 = L"\"" + test::BinFolder() + L"brcc32.exe\" -r ";
+  EXPECT_TRUE(Contains(RunTool(brcc32 + L"Probe.RC", Root() + L"Packages", Root() + L"out.txt").Output,
+                       "only the Probe script\r\n"));
+  EXPECT_FALSE(Contains(RunTool(brcc32 + L"Other.RC", Root() + L"Packages", Root() + L"out.txt").Output,
+                        "only the Probe script"));
+}
+
+// Every run of either tool appends its working folder and whole command line to the call log.
+TEST(SimulatedTools, AppendEveryCallToTheCallLog) {
+  const test::TTempFolder folder(L"appels \u00e9t\u00e9");
+  const std::wstring log = folder.Path() + L"calls.log";
+  const test::TScopedEnvironment calls(L"KVCL_SIM_CALL_LOG", log);
+  const std::wstring packages = folder.Make(L"Packages").substr(0, folder.Path().size() + 8);
+  const std::wstring resources = folder.Make(L"Res").substr(0, folder.Path().size() + 3);
+  test::WriteBytes(packages + L"\\Probe.dpk", "package Probe;\r\n//SIM: exit 0\r\nend.\r\n");
+  test::WriteBytes(resources + L"\\Probe.RC", "");
+
+  const std::wstring dcc32 = L"\"" + test::BinFolder() + L"DCC32.EXE\" -U\"C:\\Lib;D:\\Other Lib\"  -B Probe.dpk";
+  const std::wstring brcc32 = L"\"" + test::BinFolder() + L"brcc32.exe\" -r Probe.RC";
+  const std::wstring missing = L"\"" + test::BinFolder() + L"DCC32.EXE\" Missing";
+  RunTool(dcc32, packages, folder.Path() + L"out.txt");
+  RunTool(brcc32, resources, folder.Path() + L"out.txt");
+  RunTool(missing, packages, folder.Path() + L"out.txt");
+
+  EXPECT_EQ(test::ReadBytes(log), test::Ansi(packages + L"\t" + dcc32 + L"\r\n" + resources + L"\t" + brcc32 +
+                                             L"\r\n" + packages + L"\t" + missing + L"\r\n"));
+  EXPECT_TRUE(Contains(test::ReadBytes(log), "\\appels \xE9t\xE9\\Packages\t\""));
+}
+
+}  // namespace

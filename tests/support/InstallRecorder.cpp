@@ -1,0 +1,109 @@
+#include "InstallRecorder.h"
+
+#include <windows.h>
+
+namespace test {
+
+// The compile phase: the real classification, with nothing to show.
+class TInstallRecorder::TMonitor : public ICompileMonitor, private ICompileDisplay {
+public:
+  explicit TMonitor(TInstallRecorder& host) : host_(host), progress_(*this) {}
+  ~TMonitor() override {
+    host_.Events.push_back(L"destroyed");
+    host_.monitor_ = nullptr;
+  }
+
+  void BeginProject(const std::wstring& projectName, bool resetCounters) override {
+    host_.Events.push_back(L"begin " + projectName + (resetCounters ? L" (reset)" : L""));
+    progress_.BeginProject(projectName, resetCounters);
+  }
+  TCompileLineKind ClassifyLine(const std::wstring& line) override { return progress_.ClassifyLine(line); }
+  void EnterLinking(const std::wstring& fileName) override {
+    host_.Events.push_back(L"linking " + fileName);
+    progress_.EnterLinking(fileName);
+  }
+  bool Aborted() const override { return progress_.Aborted(); }
+  void EndProject(const std::wstring& failureReason) override {
+    const std::wstring status = progress_.EndProject(failureReason);
+    host_.Events.push_back(L"end " + failureReason + L"|" + status);
+    host_.Hints = progress_.HintCount();
+    host_.Warnings = progress_.WarningCount();
+    host_.Errors = progress_.ErrorCount();
+  }
+  void Abort() { progress_.Abort(); }
+
+private:
+  void ShowProject(const std::wstring&) override {}
+  void ShowStatus(const std::wstring&, const std::wstring&, bool) override {}
+  void ShowCounters() override {}
+  void ShowFailureReason(const std::wstring&) override {}
+  void RaiseToTop() override {}
+  void ProcessMessages() override { host_.ProcessMessages(); }
+
+  TInstallRecorder& host_;
+  TCompileProgress progress_;
+};
+
+TInstallRecorder::TInstallRecorder() : Groups(18, kCheckedGroupState) {}
+
+void TInstallRecorder::ProcessMessages() {
+  ++Pumps;
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+  if (OnPump) OnPump();
+}
+
+void TInstallRecorder::ShowErrorBox(const std::wstring& text) {
+  ErrorBoxes.push_back(text);
+  Events.push_back(L"box " + text);
+}
+
+void TInstallRecorder::LogLine(const std::wstring& text) {
+  for (const std::wstring& refused : RefusedLines)
+    if (text == refused) throw ELogLineRefused(L"Ressources insuffisantes");
+  Log.push_back(TLoggedLine{text});
+}
+
+void TInstallRecorder::StepProgress() {
+  ++Position;
+  Events.push_back(L"step " + std::to_wstring(Position));
+}
+
+void TInstallRecorder::FormatLastLogLine(TLogStyle style, vcl::TColor colour) {
+  if (Log.empty()) return;
+  Log.back().Style = style;
+  if (colour != vcl::clNone) Log.back().Colour = colour;
+  ++Log.back().Formats;
+}
+
+void TInstallRecorder::SetStatusText(const std::wstring& text) {
+  Status = text;
+  Statuses.push_back(text);
+  Events.push_back(L"status " + text);
+}
+
+void TInstallRecorder::ShowEndPage() {
+  EndPageShown = true;
+  Events.push_back(L"end page");
+}
+
+std::unique_ptr<ICompileMonitor> TInstallRecorder::CreateCompileMonitor() {
+  auto monitor = std::make_unique<TMonitor>(*this);
+  monitor_ = monitor.get();
+  return monitor;
+}
+
+std::vector<std::wstring> TInstallRecorder::LogTexts() const {
+  std::vector<std::wstring> texts;
+  for (const TLoggedLine& line : Log) texts.push_back(line.Text);
+  return texts;
+}
+
+void TInstallRecorder::Cancel() {
+  if (monitor_ != nullptr) monitor_->Abort();
+}
+
+}  // namespace test
