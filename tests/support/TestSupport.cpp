@@ -160,6 +160,52 @@ TDeniedRegistryKey::~TDeniedRegistryKey() {
   ::RegCloseKey(key_);
 }
 
+int RunProgram(const std::wstring& commandLine) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_HIDE;
+  PROCESS_INFORMATION info{};
+  std::wstring command = commandLine;
+  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+    return -1;
+  ::WaitForSingleObject(info.hProcess, INFINITE);
+  DWORD code = 0;
+  ::GetExitCodeProcess(info.hProcess, &code);
+  ::CloseHandle(info.hThread);
+  ::CloseHandle(info.hProcess);
+  return static_cast<int>(code);
+}
+
+TSimulatedMachine::TSimulatedMachine(const std::vector<std::wstring>& ides, const std::wstring& registerOptions) {
+  // A folder argument leaves out its last backslash, which would escape the closing quote.
+  const auto quoted = [](const std::wstring& folder) { return L"\"" + folder.substr(0, folder.size() - 1) + L"\""; };
+  libraryDir_ = folder_.Make(L"Biblioth\u00e8que KVCL");
+  const std::wstring idesim = L"\"" + BinFolder() + L"IDESIM.EXE\"";
+  EXPECT_EQ(RunProgram(idesim + L" library " + quoted(libraryDir_)), 0);
+  std::wstring command = idesim + L" register --root-base " + quoted(folder_.Make(L"Borland")) +
+                         L" --registry-base \"" + registry_.Path() + L"\" --projects-dir " +
+                         quoted(folder_.Make(L"Projects")) + L" " + registerOptions;
+  for (const std::wstring& ide : ides) command += L" " + ide;
+  EXPECT_EQ(RunProgram(command), 0);
+}
+
+std::unique_ptr<TDelphiCompilers> TSimulatedMachine::Detect() const {
+  TDetectionSources sources;
+  sources.Root = registry_.Root();
+  const std::wstring documents = folder_.Path() + L"Documents";
+  sources.DocumentsFolder = [documents] { return documents; };
+  return std::make_unique<TDelphiCompilers>(sources);
+}
+
+TDelphiCompiler TSimulatedMachine::Ide(int version) const {
+  const std::unique_ptr<TDelphiCompilers> compilers = Detect();
+  for (int i = 0; i < compilers->Count(); ++i)
+    if (compilers->Items(i).Version == version) return compilers->Items(i);
+  ADD_FAILURE() << "no simulated IDE of version " << version;
+  return {};
+}
+
 std::wstring BinFolder() {
   wchar_t path[MAX_PATH * 4] = {};
   ::GetModuleFileNameW(nullptr, path, MAX_PATH * 4);

@@ -2,10 +2,12 @@
 // Scratch places and recorders for the tests: nothing a test does touches the user's own
 // settings or files.
 
+#include "DelphiCompilersUtils.h"
 #include "EngineHost.h"
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,8 @@ public:
   TScratchRegistryKey& operator=(const TScratchRegistryKey&) = delete;
 
   HKEY Root() const { return root_; }
+  // The key's path under HKEY_CURRENT_USER.
+  const std::wstring& Path() const { return path_; }
   void SetString(const std::wstring& key, const std::wstring& name, const std::wstring& value) const;
   void SetDword(const std::wstring& key, const std::wstring& name, DWORD value) const;
   void SetBinary(const std::wstring& key, const std::wstring& name, const std::string& bytes) const;
@@ -90,6 +94,32 @@ public:
 
 // The folder holding the test programs and the simulated tools, with a trailing backslash.
 std::wstring BinFolder();
+
+// Runs a program hidden and waits for it; its exit code, or -1 when it cannot be started.
+int RunProgram(const std::wstring& commandLine);
+
+// A user's machine in scratch places: the demo library (the installer's folder, with a blank
+// and an accent in its path) and simulated IDEs registered in a scratch key, their roots and
+// package folders in the scratch folder.
+class TSimulatedMachine {
+public:
+  // `ides`: "6", "7", "2005", "2006"; `registerOptions`: more switches for IDESIM register.
+  explicit TSimulatedMachine(const std::vector<std::wstring>& ides = {L"7"}, const std::wstring& registerOptions = L"");
+
+  // The installer's folder, with a trailing backslash.
+  const std::wstring& LibraryDir() const { return libraryDir_; }
+  // The IDEs as the installer detects them.
+  std::unique_ptr<TDelphiCompilers> Detect() const;
+  // The detected IDE of that version (60, 70, 90, 100); fails the test when there is none.
+  TDelphiCompiler Ide(int version) const;
+  HKEY RegistryRoot() const { return registry_.Root(); }
+  const TTempFolder& Folder() const { return folder_; }
+
+private:
+  TScratchRegistryKey registry_;
+  TTempFolder folder_{L"Machine"};
+  std::wstring libraryDir_;
+};
 
 // A file's bytes; fails the test when it cannot be read.
 std::string ReadBytes(const std::wstring& path);

@@ -14,6 +14,9 @@
 //       and "Browsing Path" holding the $(DELPHI) or $(BDS) macro). --no-projects-dir leaves out
 //       DefaultProjectsDirectory, so that the installer looks for the projects folder in Documents;
 //       --no-compiler leaves DCC32.EXE out of Bin, so that the compiler cannot be started.
+//       --registry-base KEY writes the settings under HKEY_CURRENT_USER\KEY instead of the user's
+//       own keys (a test's scratch key, read with that key as the registry root); --projects-dir DIR
+//       makes DIR the BDS projects folder, whose Bpl folder receives the built packages.
 //   IDESIM.EXE unregister
 //       removes the settings of all four simulated IDEs.
 
@@ -174,6 +177,10 @@ struct TRegisterOptions {
   std::wstring RootBase = L"C:\\Program Files\\Borland";
   bool WithProjectsDir = true;
   bool WithCompiler = true;
+  // Under HKEY_CURRENT_USER, the key that stands for the user's whole tree (a test's scratch key).
+  std::wstring RegistryBase;
+  // The BDS projects folder; the user's Documents\Borland Studio Projects when empty.
+  std::wstring ProjectsDir;
 };
 
 void RegisterIde(const TIde& ide, const TRegisterOptions& options) {
@@ -189,7 +196,7 @@ void RegisterIde(const TIde& ide, const TRegisterOptions& options) {
     WriteText(root + L"\\Lib\\" + sim::AnsiToWide(package) + L".dcp", std::string("DCP ") + package);
   WriteText(bin + L"simide.ini", "[IDE]\r\nVersion=" + std::to_string(ide.Version) + "\r\n");
 
-  const std::wstring key = ide.Key;
+  const std::wstring key = options.RegistryBase.empty() ? std::wstring(ide.Key) : options.RegistryBase + L"\\" + ide.Key;
   SetString(HKEY_CURRENT_USER, key, L"RootDir", root + L"\\");
   const bool delphiFamily = ide.Version <= 70;
   const std::wstring macro = delphiFamily ? L"$(DELPHI)" : L"$(BDS)";
@@ -197,7 +204,8 @@ void RegisterIde(const TIde& ide, const TRegisterOptions& options) {
   if (delphiFamily) {
     packageFolder = root + L"\\Projects\\Bpl";
   } else {
-    const std::wstring projects = DocumentsFolder() + L"\\Borland Studio Projects";
+    const std::wstring projects =
+        options.ProjectsDir.empty() ? DocumentsFolder() + L"\\Borland Studio Projects" : options.ProjectsDir;
     packageFolder = projects + L"\\Bpl";
     if (options.WithProjectsDir)
       SetString(HKEY_CURRENT_USER, key + L"\\Globals", L"DefaultProjectsDirectory", projects);
@@ -222,6 +230,11 @@ int Register(int argc, wchar_t** argv) {
       options.WithProjectsDir = false;
     } else if (argument == L"--no-compiler") {
       options.WithCompiler = false;
+    } else if (argument == L"--registry-base" && i + 1 < argc) {
+      options.RegistryBase = argv[++i];
+    } else if (argument == L"--projects-dir" && i + 1 < argc) {
+      options.ProjectsDir = argv[++i];
+      if (!options.ProjectsDir.empty() && options.ProjectsDir.back() == L'\\') options.ProjectsDir.pop_back();
     } else {
       bool known = false;
       for (const TIde& ide : kIdes) {
@@ -253,6 +266,6 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"unregister") return Unregister();
   std::fprintf(stderr,
                "usage: IDESIM library DEST | register [--root-base DIR] [--no-projects-dir] [--no-compiler] "
-               "VERSION... | unregister\n");
+               "[--registry-base KEY] [--projects-dir DIR] VERSION... | unregister\n");
   return 2;
 }

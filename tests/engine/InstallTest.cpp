@@ -1,0 +1,396 @@
+// The install on a simulated machine: the demo library and simulated IDEs in scratch folders and
+// a scratch registry key. What the tools were asked (their call log), the files, the registry,
+// the progress and the process log are checked.
+
+#include "CommandRunner.h"
+#include "InstallRecorder.h"
+#include "InstallerUtils.h"
+#include "PackageInstaller.h"
+#include "TestSupport.h"
+#include "TextFiles.h"
+#include "utilRegistry.h"
+#include "vcl/SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr wchar_t kD7Key[] = L"Software\\Borland\\Delphi\\7.0\\";
+constexpr wchar_t kD2006Key[] = L"Software\\Borland\\BDS\\4.0\\";
+
+// Group positions in the package tree.
+constexpr int kButtonsGroup = 3;
+
+class Install : public testing::Test {
+protected:
+  explicit Install(const std::vector<std::wstring>& ides = {L"7"}, const std::wstring& options = L"")
+      : machine(ides, options) {}
+
+  void Target(int version) {
+    host.Compiler = machine.Ide(version);
+    host.Library = machine.LibraryDir();
+  }
+  void CheckOnly(std::initializer_list<int> groups) {
+    host.Groups.assign(18, 1);
+    for (int group : groups) host.Groups[static_cast<size_t>(group)] = kCheckedGroupState;
+  }
+
+  // The calls the simulated tools logged, each "folder<TAB>command line".
+  std::vector<std::string> Calls() const {
+    const auto bytes = ReadFileBytes(callLog);
+    return bytes ? SplitLines(*bytes) : std::vector<std::string>{};
+  }
+  std::vector<std::string> CompilerCalls() const {
+    std::vector<std::string> calls;
+    for (const std::string& call : Calls())
+      if (call.find("DCC32.EXE") != std::string::npos) calls.push_back(call);
+    return calls;
+  }
+  std::string ProjectsFolder(const wchar_t* tag) const {
+    return test::Ansi(machine.LibraryDir() + L"Packages\\" + tag);
+  }
+
+  std::optional<std::wstring> Value(const std::wstring& key, const std::wstring& name) const {
+    std::wstring value;
+    if (!ReadRegistryString(machine.RegistryRoot(), key, name, value)) return std::nullopt;
+    return value;
+  }
+  std::wstring SearchPath(const wchar_t* baseKey) const {
+    return Value(std::wstring(baseKey) + L"Library", L"Search Path").value_or(L"(absent)");
+  }
+  // The values under Known Packages, as "name=data".
+  std::vector<std::wstring> KnownPackages(const wchar_t* baseKey) const {
+    std::vector<std::wstring> values;
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(machine.RegistryRoot(), (std::wstring(baseKey) + L"Known Packages").c_str(), 0, KEY_READ,
+                        &key) != ERROR_SUCCESS)
+      return values;
+    for (DWORD i = 0;; ++i) {
+      wchar_t name[1024];
+      DWORD length = 1024;
+      if (::RegEnumValueW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      values.push_back(std::wstring(name) + L"=" + Value(std::wstring(baseKey) + L"Known Packages", name).value_or(L"?"));
+    }
+    ::RegCloseKey(key);
+    std::sort(values.begin(), values.end());
+    return values;
+  }
+
+  test::TSimulatedMachine machine;
+  test::TTempFolder logs{L"Logs"};
+  std::wstring callLog = logs.Path() + L"calls.txt";
+  test::TScopedEnvironment logging{L"KVCL_SIM_CALL_LOG", callLog};
+  test::TInstallRecorder host;
+  TPackageInstaller installer{host};
+};
+
+TEST_F(Install, EveryPackageForDelphi7IsBuiltInOrderAndRegistered) {
+  Target(70);
+  const TDelphiCompiler ide = *host.Compiler;
+  const std::wstring searchPathBefore = SearchPath(kD7Key);
+  installer.InstallPackages();
+
+  // The tools, in order: the resource compiler on every script, then the compiler on every
+  // project, each in the projects' folder.
+  const std::vector<TPackageProject> projects = [&] {
+    TPackageBuild build;
+    build.Tags = *IdeTagsForVersion(70);
+    build.Packages = LibraryPackageNames();
+    return build.Projects();
+  }();
+  ASSERT_EQ(projects.size(), 37u);
+  std::vector<std::string> expected;
+  const std::string folder = ProjectsFolder(L"D7") + "\t\"";
+  for (const TPackageProject& project : projects)
+    expected.push_back(folder + test::Ansi(ide.RootDir + L"\\Bin\\brcc32.exe\" -r " + project.Name + L".RC"));
+  for (const TPackageProject& project : projects)
+    expected.push_back(folder + test::Ansi(ide.CompilerPath + L"\" -U\"" + ide.SearchPath + L"\" -I\"" +
+                                           ide.BrowsingPath + L"\" " + project.Name + L".dpk"));
+  EXPECT_EQ(Calls(), expected);
+
+  // Registered: the source folder appended to the search path, and every design package.
+  EXPECT_EQ(SearchPath(kD7Key), searchPathBefore + L";" + machine.LibraryDir() + L"Source");
+  const std::vector<std::wstring> known = KnownPackages(kD7Key);
+  ASSERT_EQ(known.size(), 18u);
+  EXPECT_NE(std::find(known.begin(), known.end(), ide.BplDir + L"KorButtonsD7Dsgn.bpl=KVCL Buttons Components"),
+            known.end());
+  EXPECT_NE(std::find(known.begin(), known.end(),
+                      ide.BplDir + L"KorPDFD7Dsgn.bpl=KVCL PDF Report Components - g\u00e9n\u00e9rateur d'\u00e9tats"),
+            known.end());
+
+  // 5N maximum, 2N - 1 scripts, 2N - 1 projects, N registry entries.
+  EXPECT_EQ(host.ProgressMax, 95);
+  EXPECT_EQ(host.Position, 93);
+  EXPECT_EQ(host.EndText, L"(success text)");
+  EXPECT_TRUE(host.EndPageShown);
+  EXPECT_TRUE(host.ErrorBoxes.empty());
+  EXPECT_EQ(host.Statuses, (std::vector<std::wstring>{L"Compiling", L"Update registry..."}));
+  const auto begin = std::find(host.Events.begin(), host.Events.end(), L"begin Korrin Installer");
+  const auto end = std::find(host.Events.begin(), host.Events.end(), L"end |compiled.");
+  ASSERT_NE(begin, host.Events.end());
+  ASSERT_NE(end, host.Events.end());
+  EXPECT_EQ(std::count(begin, end, L"linking Compiling"), 37);
+  EXPECT_EQ(*(end + 1), L"destroyed");
+  EXPECT_EQ(host.Events.back(), L"end page");
+
+  // The log: the resource scripts, then the compilers' output without progress lines.
+  const std::vector<std::wstring> log = host.LogTexts();
+  ASSERT_GT(log.size(), 37u);
+  EXPECT_EQ(log[0], L"BRCC32> Compiling KorCoreD7R.RC...");
+  EXPECT_EQ(log[36], L"BRCC32> Compiling KorVISTAD7Dsgn.RC...");
+  EXPECT_EQ(host.Log[37].Text.rfind(L"Borland Delphi", 0), 0u);
+  EXPECT_EQ(host.Log[37].Style, logItalic);
+  EXPECT_EQ(host.Log[37].Colour, vcl::clGray);
+  for (const std::wstring& line : log) EXPECT_EQ(line.find(L".pas("), std::wstring::npos) << test::Ansi(line);
+}
+
+class InstallForDelphi2006 : public Install {
+protected:
+  InstallForDelphi2006() : Install({L"7", L"2006"}) {}
+};
+
+TEST_F(InstallForDelphi2006, OnlyTheCheckedGroupsAreBuiltWithTheIdesOwnNames) {
+  Target(100);
+  CheckOnly({kButtonsGroup});
+  const std::wstring searchPathBefore = SearchPath(kD2006Key);
+  installer.InstallPackages();
+
+  const std::vector<std::string> calls = CompilerCalls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_TRUE(calls[0].ends_with(" KorCoreD10R.dpk"));
+  EXPECT_TRUE(calls[1].ends_with(" KorButtonsD10R.dpk"));
+  EXPECT_TRUE(calls[2].ends_with(" KorButtonsD10Dsgn.dpk"));
+  EXPECT_EQ(calls[0].substr(0, calls[0].find('\t')), ProjectsFolder(L"D2006"));
+  const std::wstring folder = machine.LibraryDir() + L"Packages\\D2006\\";
+  EXPECT_TRUE(vcl::FileExists(folder + L"KorButtonsD10Dsgn.bdsproj"));
+  EXPECT_FALSE(vcl::FileExists(folder + L"KorButtonsD10Dsgn.dof"));
+  EXPECT_NE(test::ReadBytes(folder + L"KorCoreD10R.cfg").find("-w-UNSAFE_CAST\r\n"), std::string::npos);
+
+  EXPECT_EQ(SearchPath(kD2006Key), searchPathBefore + L";" + machine.LibraryDir() + L"Source");
+  EXPECT_EQ(KnownPackages(kD2006Key),
+            std::vector<std::wstring>{host.Compiler->BplDir + L"KorButtonsD10Dsgn.bpl=KVCL Buttons Components"});
+  EXPECT_EQ(KnownPackages(kD7Key), std::vector<std::wstring>{});
+  EXPECT_EQ(host.ProgressMax, 10);
+  EXPECT_EQ(host.Position, 8);
+}
+
+// Nothing checked: only KorCore, and still the search path; a second run appends it again and
+// rebuilds nothing it has built already.
+TEST_F(Install, WithNoGroupCheckedOnlyTheCoreIsBuiltAndASecondRunAppendsAgain) {
+  Target(70);
+  CheckOnly({});
+  const std::wstring entry = L";" + machine.LibraryDir() + L"Source";
+  const std::wstring before = SearchPath(kD7Key);
+  installer.InstallPackages();
+  EXPECT_EQ(CompilerCalls().size(), 1u);
+  EXPECT_EQ(host.ProgressMax, 5);
+  EXPECT_EQ(host.Position, 3);
+  EXPECT_TRUE(KnownPackages(kD7Key).empty());
+  EXPECT_EQ(SearchPath(kD7Key), before + entry);
+
+  installer.InstallPackages();
+  EXPECT_EQ(installer.PackageList(), std::vector<std::wstring>{L"KorCore"});
+  EXPECT_EQ(CompilerCalls().size(), 2u);
+  EXPECT_EQ(SearchPath(kD7Key), before + entry + entry);
+  // The second compile found its package up to date, and said so in teal.
+  const auto upToDate = std::find_if(host.Log.begin(), host.Log.end(),
+                                     [](const test::TLoggedLine& line) { return line.Text == L"KorCoreD7R.bpl is up to date."; });
+  ASSERT_NE(upToDate, host.Log.end());
+  EXPECT_EQ(upToDate->Colour, vcl::clTeal);
+}
+
+TEST_F(Install, AnEmptyOrMissingSearchPathBecomesTheSourceFolderAlone) {
+  Target(70);
+  CheckOnly({});
+  ::RegDeleteKeyValueW(machine.RegistryRoot(), (std::wstring(kD7Key) + L"Library").c_str(), L"Search Path");
+  installer.InstallPackages();
+  EXPECT_EQ(SearchPath(kD7Key), L";" + machine.LibraryDir() + L"Source");
+}
+
+TEST(InstallWithErrors, ACompileErrorStopsTheBuildWhereItIsAndRegistersNothing) {
+  struct TCase {
+    const wchar_t* Project;
+    int Number;  // j, counted from 1
+  };
+  for (const TCase& c : {TCase{L"KorCoreD7R", 1}, TCase{L"KorButtonsD7Dsgn", 9}}) {
+    SCOPED_TRACE(test::Ansi(c.Project));
+    test::TSimulatedMachine fresh;
+    test::TInstallRecorder failing;
+    failing.Compiler = fresh.Ide(70);
+    failing.Library = fresh.LibraryDir();
+    const test::TScopedEnvironment script(L"KVCL_SIM_DCC32", std::wstring(L"@") + c.Project + L" lang de\n@" +
+                                                                  c.Project + L" error");
+    std::wstring searchPath;
+    ReadRegistryString(fresh.RegistryRoot(), std::wstring(kD7Key) + L"Library", L"Search Path", searchPath);
+    TPackageInstaller run(failing);
+    run.InstallPackages();
+
+    EXPECT_EQ(failing.Position, 37 + c.Number - 1);
+    EXPECT_EQ(failing.EndText, kInstallErrorText);
+    EXPECT_TRUE(failing.EndPageShown);
+    EXPECT_EQ(run.FailureReason(), L"Erreur");
+    EXPECT_NE(std::find(failing.Events.begin(), failing.Events.end(), L"end Erreur|Aborted."), failing.Events.end());
+    EXPECT_EQ(failing.Errors, 2u);  // the error and the fatal line that follows it
+    std::wstring after;
+    ReadRegistryString(fresh.RegistryRoot(), std::wstring(kD7Key) + L"Library", L"Search Path", after);
+    EXPECT_EQ(after, searchPath);
+    // The lines that stopped it are in the log, in red; nothing after them.
+    ASSERT_GE(failing.Log.size(), 2u);
+    const test::TLoggedLine& error = failing.Log[failing.Log.size() - 2];
+    EXPECT_NE(error.Text.find(L"Fehler: "), std::wstring::npos) << test::Ansi(error.Text);
+    EXPECT_EQ(error.Colour, vcl::clRed);
+    EXPECT_EQ(error.Style, logRegular);
+    EXPECT_NE(failing.Log.back().Text.find(L"Schwerwiegend: "), std::wstring::npos);
+    EXPECT_EQ(failing.Log.back().Style, logBold);
+  }
+}
+
+// A click on "Annuler" while a project compiles: that project finishes, its lines are not logged,
+// and the build stops there.
+TEST_F(Install, CancelDuringASlowCompileStopsAfterThatProject) {
+  Target(70);
+  const test::TScopedEnvironment slow(L"KVCL_SIM_DCC32", L"@KorAppD7R sleep 1500");
+  bool cancelled = false;
+  size_t logAtCancel = 0;
+  host.OnPump = [&] {
+    if (cancelled) return;
+    const auto bytes = ReadFileBytes(callLog);
+    if (bytes && bytes->find("KorAppD7R.dpk") != std::string::npos) {
+      cancelled = true;
+      logAtCancel = host.Log.size();
+      host.Cancel();
+    }
+  };
+  installer.InstallPackages();
+  ASSERT_TRUE(cancelled);
+  const std::vector<std::string> calls = CompilerCalls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_TRUE(calls[1].ends_with(" KorAppD7R.dpk"));
+  EXPECT_EQ(host.Log.size(), logAtCancel);
+  EXPECT_EQ(host.Position, 37 + 1);
+  EXPECT_EQ(installer.FailureReason(), L"Erreur");
+  EXPECT_NE(std::find(host.Events.begin(), host.Events.end(), L"end Erreur|Aborted."), host.Events.end());
+  EXPECT_EQ(host.EndText, kInstallErrorText);
+  EXPECT_TRUE(KnownPackages(kD7Key).empty());
+}
+
+class InstallWithoutCompiler : public Install {
+protected:
+  InstallWithoutCompiler() : Install({L"7"}, L"--no-compiler") {}
+};
+
+// The runner's box for every project, then the first design package cannot be loaded: that error
+// ends the install, and the registry is as it was.
+TEST_F(InstallWithoutCompiler, EndsWithThePackageLoadErrorAndTheRegistryAsBefore) {
+  Target(70);
+  const std::wstring before = SearchPath(kD7Key);
+  try {
+    installer.InstallPackages();
+    FAIL() << "no error";
+  } catch (const vcl::Exception& error) {
+    EXPECT_EQ(error.Message().rfind(L"Impossible de charger le paquet " + host.Compiler->BplDir +
+                                        L"KorAppD7Dsgn.bpl.\r\n", 0),
+              0u)
+        << test::Ansi(error.Message());
+  }
+  EXPECT_EQ(host.ErrorBoxes, std::vector<std::wstring>(37, kCannotExecuteMessage));
+  EXPECT_EQ(SearchPath(kD7Key), before);
+  EXPECT_TRUE(KnownPackages(kD7Key).empty());
+  EXPECT_FALSE(host.EndPageShown);
+  // The projects counted as compiled; then KorCore's registry step, and nothing after the error.
+  EXPECT_EQ(host.Events.back(), L"step 75");
+}
+
+TEST_F(Install, AFailureHalfwayThroughTheRegistrationPutsTheRegistryBack) {
+  Target(70);
+  const std::wstring knownKey = std::wstring(kD7Key) + L"Known Packages";
+  const std::wstring buttons = host.Compiler->BplDir + L"KorButtonsD7Dsgn.bpl";
+  TRegistryKey(machine.RegistryRoot(), knownKey).WriteString(buttons, L"an older description");
+  const std::vector<std::wstring> knownBefore = KnownPackages(kD7Key);
+  const std::wstring before = SearchPath(kD7Key);
+  // Once the registration has begun, a later design package turns out not to be a package.
+  bool spoiled = false;
+  host.OnPump = [&] {
+    if (spoiled || host.Status != kUpdateRegistryText) return;
+    spoiled = true;
+    test::WriteBytes(host.Compiler->BplDir + L"KorLabelsD7Dsgn.bpl", "not a package");
+  };
+  EXPECT_THROW(installer.InstallPackages(), EPackageError);
+  EXPECT_TRUE(spoiled);
+  EXPECT_EQ(SearchPath(kD7Key), before);
+  EXPECT_EQ(KnownPackages(kD7Key), knownBefore);
+}
+
+TEST_F(Install, AKeyThatCannotBeOpenedEndsTheInstallWithTheRegistryWriteError) {
+  Target(70);
+  CheckOnly({kButtonsGroup});
+  const test::TDeniedRegistryKey denied(machine.RegistryRoot(), std::wstring(kD7Key) + L"Library");
+  try {
+    installer.InstallPackages();
+    FAIL() << "no error";
+  } catch (const ERegistryException& error) {
+    EXPECT_EQ(error.Message(), L"Echec \u00e0 la d\u00e9finition des donn\u00e9es pour 'Search Path'");
+  }
+  EXPECT_TRUE(KnownPackages(kD7Key).empty());
+  EXPECT_FALSE(host.EndPageShown);
+}
+
+TEST_F(Install, AnOptionFileThatCannotBeWrittenEndsTheInstallBeforeAnyTool) {
+  Target(70);
+  const std::wstring cfg = machine.LibraryDir() + L"Packages\\D7\\KorButtonsD7R.cfg";
+  test::WriteBytes(cfg, "-$A8\r\n");
+  // Held open without sharing, as another program can hold a file.
+  const HANDLE held = ::CreateFileW(cfg.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_THROW(installer.InstallPackages(), vcl::EFCreateError);
+  ::CloseHandle(held);
+  EXPECT_TRUE(Calls().empty());
+  EXPECT_EQ(std::find(host.Events.begin(), host.Events.end(), L"begin Korrin Installer"), host.Events.end());
+  EXPECT_TRUE(KnownPackages(kD7Key).empty());
+}
+
+TEST_F(Install, WithoutATargetIdeNothingIsWrittenOrRun) {
+  host.Library = machine.LibraryDir();
+  try {
+    installer.InstallPackages();
+    FAIL() << "no error";
+  } catch (const ENoTargetIde& error) {
+    EXPECT_EQ(error.Message(), kNoIdeForInstallText);
+  }
+  EXPECT_FALSE(vcl::FileExists(machine.LibraryDir() + L"Packages\\D7\\KorCoreD7R.cfg"));
+  EXPECT_TRUE(Calls().empty());
+  EXPECT_EQ(host.ProgressMax, -1);
+  EXPECT_EQ(host.EndText, L"(success text)");
+}
+
+// An IDE whose search path would make the compile command too long for the system gets its paths
+// through each project's .cfg; the build goes on as before.
+TEST_F(Install, PathsTooLongForTheCommandLineGoThroughTheCfg) {
+  Target(70);
+  CheckOnly({kButtonsGroup});
+  std::wstring longPath = host.Compiler->SearchPath;
+  while (longPath.size() < 40000) longPath += L";C:\\Program Files\\Another Vendor\\Component Library\\Lib";
+  host.Compiler->SearchPath = longPath;
+  installer.InstallPackages();
+
+  const std::vector<std::string> calls = CompilerCalls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0], ProjectsFolder(L"D7") + "\t\"" + test::Ansi(host.Compiler->CompilerPath) + "\" KorCoreD7R.dpk");
+  const std::string cfg = test::ReadBytes(machine.LibraryDir() + L"Packages\\D7\\KorButtonsD7Dsgn.cfg");
+  EXPECT_TRUE(cfg.ends_with("-U\"" + test::Ansi(longPath) + "\"\r\n-I\"" + test::Ansi(host.Compiler->BrowsingPath) +
+                            "\"\r\n"));
+  EXPECT_EQ(host.Position, 8);
+  EXPECT_EQ(host.EndText, L"(success text)");
+}
+
+// The runner never starts a command the system would refuse or cut.
+TEST(CommandLineLimit, ALongerCommandIsNotStarted) {
+  test::TRecordingHost host;
+  const std::wstring command = L"\"" + test::BinFolder() + L"DCC32.EXE\" " + std::wstring(kMaxCommandLine, L'x');
+  EXPECT_EQ(RunAndCapture(command, L"", host), "");
+  EXPECT_EQ(host.ErrorBoxes, std::vector<std::wstring>{kCannotExecuteMessage});
+}
+
+}  // namespace
