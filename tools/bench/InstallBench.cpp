@@ -1,0 +1,215 @@
+// Benchmark of the install: all 19 packages for Delphi 7 with the simulated IDE, driven through the
+// install's seam with nothing shown, against the same tool command lines run one after the other
+// by a bare loop (start, wait, output thrown away). The difference is the installer's own cost:
+// capturing and pumping, classifying, logging, writing the files and the registry.
+//
+//   install-bench [RUNS]
+//
+// Prints the median of RUNS runs (default 3) of each, the install less its fixed one-second
+// pause, and their ratio. Works in a scratch folder and a scratch registry key, removed at the end.
+
+#include "PackageInstaller.h"
+#include "TextFiles.h"
+#include "vcl/OwnedHandle.h"
+#include "vcl/SysUtils.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::wstring OwnFolder() {
+  wchar_t path[MAX_PATH * 4] = {};
+  ::GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
+  return vcl::ExtractFilePath(path);
+}
+
+// Starts a command hidden in a folder with its output on the null device; returns when it ended.
+bool RunDiscardingOutput(std::wstring commandLine, const std::wstring& folder) {
+  SECURITY_ATTRIBUTES security{sizeof security, nullptr, TRUE};
+  vcl::TKernelHandle nul(::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       &security, OPEN_EXISTING, 0, nullptr));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_HIDE;
+  startup.hStdInput = startup.hStdOutput = startup.hStdError = nul.Get();
+  PROCESS_INFORMATION info{};
+  if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &info))
+    return false;
+  ::WaitForSingleObject(info.hProcess, INFINITE);
+  ::CloseHandle(info.hThread);
+  ::CloseHandle(info.hProcess);
+  return true;
+}
+
+void DeleteFolderFiles(const std::wstring& folder, const wchar_t* pattern) {
+  WIN32_FIND_DATAW entry;
+  const HANDLE search = ::FindFirstFileW((folder + pattern).c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ::DeleteFileW((folder + entry.cFileName).c_str());
+  } while (::FindNextFileW(search, &entry));
+  ::FindClose(search);
+}
+
+void RemoveTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW entry;
+  const HANDLE search = ::FindFirstFileW((folder + L"*").c_str(), &entry);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = entry.cFileName;
+      if (name == L"." || name == L"..") continue;
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(folder + name + L"\\");
+      else ::DeleteFileW((folder + name).c_str());
+    } while (::FindNextFileW(search, &entry));
+    ::FindClose(search);
+  }
+  ::RemoveDirectoryW(folder.c_str());
+}
+
+// The process page with nothing to show: the log is counted, the classification is real.
+class TQuietHost : public IInstallHost, public ICompileDisplay {
+public:
+  TQuietHost(const TDelphiCompiler& compiler, std::wstring library) : compiler_(compiler), library_(std::move(library)) {}
+
+  void ProcessMessages() override {
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    }
+  }
+  void ShowErrorBox(const std::wstring& text) override { std::fwprintf(stderr, L"error box: %ls\n", text.c_str()); }
+  void LogLine(const std::wstring&) override { ++LogLines; }
+  void StepProgress() override {}
+  std::vector<int> PackageGroupStates() override { return std::vector<int>(18, kCheckedGroupState); }
+  const TDelphiCompiler* SelectedCompiler() override { return &compiler_; }
+  std::wstring LibraryDir() override { return library_; }
+  std::wstring Caption() override { return L"Korrin Installer"; }
+  void FormatLastLogLine(TLogStyle, vcl::TColor) override {}
+  void SetProgressMax(int) override {}
+  std::wstring StatusText() override { return status_; }
+  void SetStatusText(const std::wstring& text) override { status_ = text; }
+  void SetEndText(const std::wstring& text) override { EndText = text; }
+  void ShowEndPage() override {}
+  std::unique_ptr<ICompileMonitor> CreateCompileMonitor() override {
+    class TMonitor : public ICompileMonitor {
+    public:
+      explicit TMonitor(ICompileDisplay& display) : progress_(display) {}
+      void BeginProject(const std::wstring& name, bool reset) override { progress_.BeginProject(name, reset); }
+      TCompileLineKind ClassifyLine(const std::wstring& line) override { return progress_.ClassifyLine(line); }
+      void EnterLinking(const std::wstring& fileName) override { progress_.EnterLinking(fileName); }
+      bool Aborted() const override { return progress_.Aborted(); }
+      void EndProject(const std::wstring& reason) override { progress_.EndProject(reason); }
+
+    private:
+      TCompileProgress progress_;
+    };
+    return std::make_unique<TMonitor>(*this);
+  }
+
+  long long LogLines = 0;
+  std::wstring EndText;
+
+  void ShowProject(const std::wstring&) override {}
+  void ShowStatus(const std::wstring&, const std::wstring&, bool) override {}
+  void ShowCounters() override {}
+  void ShowFailureReason(const std::wstring&) override {}
+  void RaiseToTop() override {}
+
+private:
+  TDelphiCompiler compiler_;
+  std::wstring library_;
+  std::wstring status_;
+};
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const int runs = argc > 1 ? std::max(1, _wtoi(argv[1])) : 3;
+
+  // A scratch machine: the demo library and a simulated Delphi 7 registered in a scratch key.
+  wchar_t temp[MAX_PATH + 1] = {};
+  ::GetTempPathW(MAX_PATH + 1, temp);
+  const std::wstring scratch = std::wstring(temp) + L"kvcl-install-bench-" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
+  const std::wstring registryBase = L"Software\\KVCLBench\\" + std::to_wstring(::GetCurrentProcessId());
+  ::CreateDirectoryW(scratch.c_str(), nullptr);
+  const std::wstring library = scratch + L"KorrinVCL\\";
+  const std::wstring idesim = L"\"" + OwnFolder() + L"IDESIM.EXE\"";
+  RunDiscardingOutput(idesim + L" library \"" + scratch + L"KorrinVCL\"", L"");
+  RunDiscardingOutput(idesim + L" register --root-base \"" + scratch + L"Borland\" --registry-base \"" + registryBase +
+                          L"\" 7",
+                      L"");
+
+  HKEY root = nullptr;
+  ::RegOpenKeyExW(HKEY_CURRENT_USER, registryBase.c_str(), 0, KEY_ALL_ACCESS, &root);
+  TDetectionSources sources;
+  sources.Root = root;
+  const TDelphiCompilers compilers(sources);
+  if (compilers.Count() != 1) {
+    std::fprintf(stderr, "install-bench: the simulated Delphi 7 was not found\n");
+    return 1;
+  }
+  const TDelphiCompiler& ide = compilers.Items(0);
+  const std::wstring callLog = scratch + L"calls.txt";
+  ::SetEnvironmentVariableW(L"KVCL_SIM_CALL_LOG", callLog.c_str());
+
+  // Both sides compile everything: the compiler would find packages built by the other side up to
+  // date and skip them.
+  const auto removeBuiltPackages = [&] {
+    DeleteFolderFiles(ide.BplDir, L"*.bpl");
+    DeleteFolderFiles(ide.BplDir, L"*.dcp");
+    DeleteFolderFiles(library + L"Packages\\D7\\dcu\\", L"*.dcu");
+  };
+
+  std::vector<double> installTimes;
+  std::vector<double> bareTimes;
+  std::vector<std::string> calls;
+  long long logLines = 0;
+  for (int run = 0; run < runs; ++run) {
+    removeBuiltPackages();
+    ::DeleteFileW(callLog.c_str());
+    TQuietHost host(ide, library);
+    TPackageInstaller installer(host);
+    const auto start = Clock::now();
+    installer.InstallPackages();
+    installTimes.push_back(std::chrono::duration<double>(Clock::now() - start).count() - 1.0);
+    if (!host.EndText.empty()) std::fwprintf(stderr, L"install ended with: %ls\n", host.EndText.c_str());
+    logLines = host.LogLines;
+    if (const auto bytes = ReadFileBytes(callLog)) calls = SplitLines(*bytes);
+
+    removeBuiltPackages();
+    const auto bareStart = Clock::now();
+    for (const std::string& call : calls) {
+      const size_t tab = call.find('\t');
+      RunDiscardingOutput(vcl::AnsiToWide(call.substr(tab + 1)), vcl::AnsiToWide(call.substr(0, tab)));
+    }
+    bareTimes.push_back(std::chrono::duration<double>(Clock::now() - bareStart).count());
+  }
+
+  const double install = Median(installTimes);
+  const double bare = Median(bareTimes);
+  std::printf("Install of 19 packages for Delphi 7 (%zu tool runs, %lld log lines), median of %d:\n", calls.size(),
+              logLines, runs);
+  std::printf("  InstallPackages less its 1 s pause: %8.2f s\n", install);
+  std::printf("  the same tool runs, bare loop:      %8.2f s\n", bare);
+  std::printf("  ratio: %.3f (installer's own share: %.1f %%)\n", install / bare, 100.0 * (install - bare) / bare);
+
+  ::RegCloseKey(root);
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, registryBase.c_str());
+  RemoveTree(scratch);
+  return 0;
+}
