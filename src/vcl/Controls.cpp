@@ -253,8 +253,13 @@ void TControl::HandleMouse(TMessage& message, TMouseButton button, bool down, bo
   DefaultHandler(message);
   const TPoint point = PointOf(message.LParam);
   TShiftState shift = KeysToShiftState(message.WParam);
+  // A system control takes and lets go of the mouse in its own handler, which has just run: a
+  // tree view's drag detection has already seen the release, so a capture taken now would stay
+  // until the next click anywhere.
+  const bool capture = (ControlStyle & csCaptureMouse) &&
+                       !(IsWindowed() && static_cast<const TWinControl*>(this)->IsSystemControl());
   if (down) {
-    if (ControlStyle & csCaptureMouse) SetMouseCapture(true);
+    if (capture) SetMouseCapture(true);
     if (button == mbLeft && (ControlStyle & csClickEvents)) {
       if (doubleClick) DblClick();
       else ControlState |= csClicked;
@@ -262,7 +267,7 @@ void TControl::HandleMouse(TMessage& message, TMouseButton button, bool down, bo
     if (doubleClick) shift |= ssDouble;
     if (!(ControlStyle & csNoStdEvents)) MouseDown(button, shift, point.x, point.y);
   } else {
-    if (ControlStyle & csCaptureMouse) SetMouseCapture(false);
+    if (capture) SetMouseCapture(false);
     if (button == mbLeft && (ControlState & csClicked)) {
       ControlState &= ~csClicked;
       if (InClientArea(*this, point)) Click();
@@ -567,7 +572,8 @@ void TWinControl::CreateWnd() {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     if (!params.SystemClass.empty()) {
-      // A system class under our name: its look and messages, our procedure in front.
+      // A system class under our name: its look and messages, our procedure in front. Its window
+      // extra bytes stay: the system's procedure keeps each window's state there.
       WNDCLASSEXW system{};
       system.cbSize = sizeof system;
       ::GetClassInfoExW(nullptr, params.SystemClass.c_str(), &system);
@@ -580,7 +586,6 @@ void TWinControl::CreateWnd() {
     windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = nullptr;
     windowClass.lpszClassName = params.WinClassName.c_str();
-    windowClass.cbWndExtra = 0;
     if (!::RegisterClassExW(&windowClass))
       throw EInvalidOperation(L"Impossible de cr\u00e9er la fen\u00eatre " + params.WinClassName);
   }
@@ -617,6 +622,12 @@ void TWinControl::MakeChildHandles() {
 
 void TWinControl::DestroyWnd() {
   if (handle_ != nullptr) ::DestroyWindow(handle_);
+}
+
+void TWinControl::RecreateWnd() {
+  if (handle_ == nullptr) return;
+  DestroyHandle();
+  CreateHandle();
 }
 
 void TWinControl::DestroyHandle() {
@@ -709,9 +720,19 @@ void TWinControl::Dispatch(TMessage& message) {
   switch (message.Msg) {
     case WM_PAINT: WMPaint(message); break;
     case WM_PRINTCLIENT:
+      // A system control prints itself, as it paints itself.
+      if (IsSystemControl() && !PaintsItself()) {
+        DefaultHandler(message);
+        break;
+      }
       if (!DoubleBuffered) EraseBackground(reinterpret_cast<HDC>(message.WParam));
       PaintHandler(reinterpret_cast<HDC>(message.WParam));
       break;
+    case WM_COMMAND:
+    case WM_NOTIFY:
+      if (!ReflectNotification(message)) DefaultHandler(message);
+      break;
+    case CM_DIALOGKEY: Broadcast(message); break;
     case WM_ERASEBKGND: WMEraseBkgnd(message); break;
     case WM_SIZE: WMSize(message); break;
     case WM_WINDOWPOSCHANGED: WMWindowPosChanged(message); break;
@@ -746,15 +767,29 @@ void TWinControl::Dispatch(TMessage& message) {
   }
 }
 
+// A child control's notification is the child's: it hears it as CN_COMMAND or CN_NOTIFY.
+// Notifications of windows that are no controls of ours (a tree view's tool tip) stay here.
+bool TWinControl::ReflectNotification(TMessage& message) {
+  HWND from = nullptr;
+  if (message.Msg == WM_COMMAND) from = reinterpret_cast<HWND>(message.LParam);
+  else if (const auto* header = reinterpret_cast<const NMHDR*>(message.LParam)) from = header->hwndFrom;
+  TWinControl* child = FindControl(from);
+  if (child == nullptr || child == this) return false;
+  message.Result = child->Perform(message.Msg == WM_COMMAND ? CN_COMMAND : CN_NOTIFY, message.WParam, message.LParam);
+  return true;
+}
+
+bool TWinControl::PaintsItself() const { return (ControlState & csCustomPaint) || !controls_.empty(); }
+
 void TWinControl::DefaultHandler(TMessage& message) {
   if (message.Msg >= CM_BASE && message.Msg < CM_BASE + 0x100) return;
+  if (message.Msg >= CN_BASE && message.Msg <= CN_LAST) return;
   if (handle_ == nullptr) return;
   message.Result = ::CallWindowProcW(defWndProc_, handle_, message.Msg, message.WParam, message.LParam);
 }
 
 void TWinControl::WMPaint(TMessage& message) {
-  const bool ownPainting = (ControlState & csCustomPaint) || !controls_.empty();
-  if (!ownPainting) {
+  if (!PaintsItself()) {
     DefaultHandler(message);
     return;
   }

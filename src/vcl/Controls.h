@@ -6,8 +6,10 @@
 // Messages: every message, a real window message or a notification of this layer (CM_...), goes
 // through the control's WindowProc (by default its WndProc), then Dispatch, a short switch that
 // calls one virtual method per message, and ends in DefaultHandler. Perform sends a message
-// straight to a control. Error policy: no C++ exception leaves a window procedure; the
-// application's HandleException shows it in the default error box.
+// straight to a control. A parent hands the notifications of its child controls (WM_COMMAND,
+// WM_NOTIFY) to the child that sent them, as CN_COMMAND and CN_NOTIFY. Error policy: no C++
+// exception leaves a window procedure; the application's HandleException shows it in the default
+// error box.
 
 #include "Graphics.h"
 
@@ -46,6 +48,16 @@ enum : UINT {
   CM_ENTER,
   CM_EXIT,
   CM_RELEASE,        // posted to a form to destroy it once its messages are done
+  CM_DIALOGKEY,      // WParam: Enter or Escape; sent to a form, which asks its controls; Result 1 when one took it
+};
+
+// A child control's notification (WM_COMMAND, WM_NOTIFY), handed by the parent that got it to the
+// child it came from, with the same WParam and LParam: a control handles its own notifications.
+enum : UINT {
+  CN_BASE = 0xBC00,
+  CN_COMMAND = CN_BASE + WM_COMMAND,
+  CN_NOTIFY = CN_BASE + WM_NOTIFY,
+  CN_LAST = 0xBFFF,
 };
 
 enum TAlign : std::uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
@@ -308,6 +320,9 @@ public:
   ~TWinControl() override;
 
   bool IsWindowed() const override { return true; }
+  // Made on a system window class (a push button, a tree view): the system's procedure handles
+  // its messages after ours, mouse capture included.
+  bool IsSystemControl() const { return defWndProc_ != ::DefWindowProcW; }
 
   // The window, made when first asked for (the parent's first).
   HWND Handle();
@@ -376,6 +391,8 @@ protected:
   // Makes the control a subclass of a system window class (a push button, a tree view).
   void CreateSubClass(TCreateParams& params, const wchar_t* systemClass);
   virtual void DestroyWnd();
+  // Makes the window again (and its children's), when a change needs a fresh one.
+  void RecreateWnd();
   // Called once the window exists.
   virtual void CreateWindowHandleDone() {}
 
@@ -426,6 +443,9 @@ private:
   friend class TApplication;
   static LRESULT CALLBACK StaticWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
   bool RouteMouseToChild(TMessage& message);
+  bool ReflectNotification(TMessage& message);
+  // Whether the layer paints the window (itself or windowless children), not the system class.
+  bool PaintsItself() const;
   void UpdateBoundsFromWindow();
   void DoAlign(TAlign align, TRect& rect);
   void MakeChildHandles();

@@ -186,4 +186,129 @@ void TCustomPanel::SetBorderStyle(TBorderStyle style) {
   }
 }
 
+// Images
+
+TBevel::TBevel(TComponent* owner) : TGraphicControl(owner) {
+  ControlStyle = ControlStyle | csReplicatable;
+  UpdateBoundsFields(0, 0, 50, 50);
+}
+
+void TBevel::SetShape(TBevelShape shape) {
+  if (shape == shape_) return;
+  shape_ = shape;
+  Invalidate();
+}
+
+void TBevel::SetStyle(TBevelStyle style) {
+  if (style == style_) return;
+  style_ = style;
+  Invalidate();
+}
+
+void TBevel::Paint() {
+  TCanvas& canvas = Canvas();
+  canvas.Pen().SetWidth(1);
+  canvas.Pen().SetStyle(psSolid);
+  // Lowered: the shadow above and to the left, the light below and to the right.
+  TColor first = style_ == bsLowered ? clBtnShadow : clBtnHighlight;
+  TColor second = style_ == bsLowered ? clBtnHighlight : clBtnShadow;
+  const auto rectangle = [&](int left, int top, int right, int bottom) {
+    canvas.Pen().SetColor(first);
+    canvas.Polyline({Point(left, bottom), Point(left, top), Point(right, top)});
+    canvas.Pen().SetColor(second);
+    canvas.Polyline({Point(right, top), Point(right, bottom), Point(left, bottom)});
+  };
+  const auto line = [&](int x1, int y1, int x2, int y2) {
+    canvas.Pen().SetColor(first);
+    canvas.MoveTo(x1, y1);
+    canvas.LineTo(x2, y2);
+    canvas.Pen().SetColor(second);
+    const int dx = x1 == x2 ? 1 : 0;
+    const int dy = y1 == y2 ? 1 : 0;
+    canvas.MoveTo(x1 + dx, y1 + dy);
+    canvas.LineTo(x2 + dx, y2 + dy);
+  };
+  const int w = Width();
+  const int h = Height();
+  switch (shape_) {
+    case bsBox:
+      rectangle(0, 0, w - 1, h - 1);
+      break;
+    case bsFrame: {
+      const TColor outer = first;
+      first = second;
+      rectangle(1, 1, w - 1, h - 1);
+      first = outer;
+      second = outer;
+      rectangle(0, 0, w - 2, h - 2);
+      break;
+    }
+    case bsTopLine: line(0, 0, w, 0); break;
+    case bsBottomLine: line(0, h - 2, w, h - 2); break;
+    case bsLeftLine: line(0, 0, 0, h); break;
+    case bsRightLine: line(w - 2, 0, w - 2, h); break;
+    case bsSpacer: break;
+  }
+}
+
+TImage::TImage(TComponent* owner) : TGraphicControl(owner) {
+  ControlStyle |= csReplicatable;
+  UpdateBoundsFields(0, 0, 105, 105);
+  picture_.OnChange = [this](TObject*) { PictureChanged(); };
+}
+
+// A new or changed graphic takes the image's transparency; the control follows its size.
+void TImage::PictureChanged() {
+  if (TGraphic* graphic = picture_.Graphic()) graphic->SetTransparent(transparent_);
+  AdjustSize();
+  Invalidate();
+}
+
+void TImage::AdjustSize() {
+  if (autoSize_ && picture_.HasGraphic()) SetBounds(Left(), Top(), picture_.Width(), picture_.Height());
+}
+
+TRect TImage::DestRect() const {
+  const int clientWidth = RectWidth(ClientRect());
+  const int clientHeight = RectHeight(ClientRect());
+  int width = picture_.Width();
+  int height = picture_.Height();
+  if (stretch_) {
+    width = clientWidth;
+    height = clientHeight;
+  }
+  const int left = center_ ? (clientWidth - width) / 2 : 0;
+  const int top = center_ ? (clientHeight - height) / 2 : 0;
+  return Bounds(left, top, width, height);
+}
+
+void TImage::Paint() {
+  if (!picture_.HasGraphic()) return;
+  Canvas().StretchDraw(DestRect(), *picture_.Graphic());
+}
+
+void TImage::SetCenter(bool center) {
+  if (center == center_) return;
+  center_ = center;
+  Invalidate();
+}
+
+void TImage::SetStretch(bool stretch) {
+  if (stretch == stretch_) return;
+  stretch_ = stretch;
+  Invalidate();
+}
+
+void TImage::SetTransparent(bool transparent) {
+  if (transparent == transparent_) return;
+  transparent_ = transparent;
+  PictureChanged();
+}
+
+void TImage::SetAutoSize(bool autoSize) {
+  if (autoSize == autoSize_) return;
+  autoSize_ = autoSize;
+  AdjustSize();
+}
+
 }  // namespace vcl

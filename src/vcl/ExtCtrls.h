@@ -83,4 +83,62 @@ public:
   using TCustomPanel::TCustomPanel;
 };
 
+enum TBevelShape : std::uint8_t { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
+enum TBevelStyle : std::uint8_t { bsLowered, bsRaised };
+
+// A windowless etched frame or line: shadow and highlight, sunk in (lowered) or standing out.
+class TBevel : public TGraphicControl {
+public:
+  VCL_CLASS_NAME(TBevel)
+  explicit TBevel(TComponent* owner);
+
+  TBevelShape Shape() const { return shape_; }
+  void SetShape(TBevelShape shape);
+  TBevelStyle Style() const { return style_; }
+  void SetStyle(TBevelStyle style);
+
+protected:
+  void Paint() override;
+
+private:
+  TBevelShape shape_ = bsBox;
+  TBevelStyle style_ = bsLowered;
+};
+
+// A windowless picture (a wizard's side picture): drawn at its own size from the top-left corner,
+// or centred, or stretched over the whole control; optionally transparent where the picture's
+// transparent colour is; with AutoSize the control takes the picture's size.
+class TImage : public TGraphicControl {
+public:
+  VCL_CLASS_NAME(TImage)
+  explicit TImage(TComponent* owner);
+
+  TPicture& Picture() { return picture_; }
+  void SetPicture(const TPicture& picture) { picture_.Assign(picture); }
+  bool Center() const { return center_; }
+  void SetCenter(bool center);
+  bool Stretch() const { return stretch_; }
+  void SetStretch(bool stretch);
+  bool Transparent() const { return transparent_; }
+  void SetTransparent(bool transparent);
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool autoSize);
+
+  // Where the picture is drawn, in the control's coordinates.
+  TRect DestRect() const;
+
+protected:
+  void Paint() override;
+
+private:
+  void PictureChanged();
+  void AdjustSize();
+
+  TPicture picture_;
+  bool center_ = false;
+  bool stretch_ = false;
+  bool transparent_ = false;
+  bool autoSize_ = false;
+};
+
 }  // namespace vcl

@@ -334,16 +334,30 @@ void TApplication::Run() {
 }
 
 bool TApplication::IsKeyMessage(const MSG& message) {
-  // Tab and Shift+Tab move the focus within a form.
-  if (message.message != WM_KEYDOWN || message.wParam != VK_TAB) return false;
-  TWinControl* control = TWinControl::FindControl(message.hwnd);
-  if (control == nullptr) return false;
-  if (::SendMessageW(message.hwnd, WM_GETDLGCODE, message.wParam, 0) & (DLGC_WANTTAB | DLGC_WANTALLKEYS))
-    return false;
-  TCustomForm* form = GetParentForm(control);
-  if (form == nullptr) return false;
-  form->SelectNext(control, ::GetKeyState(VK_SHIFT) >= 0);
-  return true;
+  if (message.message != WM_KEYDOWN) return false;
+  if (message.wParam == VK_TAB) {
+    // Tab and Shift+Tab move the focus within a form.
+    TWinControl* control = TWinControl::FindControl(message.hwnd);
+    if (control == nullptr) return false;
+    if (::SendMessageW(message.hwnd, WM_GETDLGCODE, message.wParam, 0) & (DLGC_WANTTAB | DLGC_WANTALLKEYS))
+      return false;
+    TCustomForm* form = GetParentForm(control);
+    if (form == nullptr) return false;
+    form->SelectNext(control, ::GetKeyState(VK_SHIFT) >= 0);
+    return true;
+  }
+  if (message.wParam == VK_RETURN || message.wParam == VK_ESCAPE) {
+    // Enter and Escape are the form's, as a dialog's, unless the focused control wants them: the
+    // focused push button, else the default one, takes Enter; the cancel button takes Escape.
+    TWinControl* control = TWinControl::FindControl(message.hwnd);
+    if (control == nullptr || KeyboardShiftState() != 0) return false;
+    const LRESULT wanted = ::SendMessageW(message.hwnd, WM_GETDLGCODE, message.wParam,
+                                          reinterpret_cast<LPARAM>(&message));
+    if (wanted & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) return false;
+    TCustomForm* form = GetParentForm(control);
+    return form != nullptr && form->Perform(CM_DIALOGKEY, message.wParam, message.lParam) != 0;
+  }
+  return false;
 }
 
 bool TApplication::ProcessMessage(MSG& message) {

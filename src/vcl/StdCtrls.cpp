@@ -1,5 +1,7 @@
 #include "StdCtrls.h"
 
+#include "Forms.h"
+
 namespace vcl {
 
 namespace {
@@ -115,6 +117,62 @@ void TCustomLabel::SetWordWrap(bool wordWrap) {
   wordWrap_ = wordWrap;
   AdjustBounds();
   Invalidate();
+}
+
+// Push buttons
+
+TButton::TButton(TComponent* owner) : TWinControl(owner) {
+  // The system button makes the clicks (BN_CLICKED) and handles its own capture.
+  ControlStyle = csSetCaption | csDoubleClicks;
+  TabStop = true;
+  UpdateBoundsFields(0, 0, 75, 25);
+}
+
+void TButton::CreateParams(TCreateParams& params) {
+  TWinControl::CreateParams(params);
+  CreateSubClass(params, L"BUTTON");
+  params.Style |= active_ ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+}
+
+void TButton::Click() {
+  if (TCustomForm* form = GetParentForm(this)) form->SetModalResult(ModalResult);
+  TWinControl::Click();
+}
+
+void TButton::SetDefault(bool value) {
+  default_ = value;
+  TCustomForm* form = GetParentForm(this);
+  auto* focusedButton = form != nullptr ? dynamic_cast<TButton*>(form->ActiveControl()) : nullptr;
+  SetActive(focusedButton != nullptr ? focusedButton == this : default_);
+}
+
+void TButton::SetActive(bool active) {
+  if (active == active_) return;
+  active_ = active;
+  if (HandleAllocated()) ::SendMessageW(Handle(), BM_SETSTYLE, active_ ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+}
+
+void TButton::CMFocusChanged(TMessage& message) {
+  auto* focusedButton = dynamic_cast<TButton*>(reinterpret_cast<TWinControl*>(message.LParam));
+  SetActive(focusedButton != nullptr ? focusedButton == this : default_);
+  TWinControl::CMFocusChanged(message);
+}
+
+void TButton::Dispatch(TMessage& message) {
+  switch (message.Msg) {
+    case CN_COMMAND:
+      if (HIWORD(message.WParam) == BN_CLICKED) Click();
+      break;
+    case CM_DIALOGKEY:
+      if (((message.WParam == VK_RETURN && active_) || (message.WParam == VK_ESCAPE && cancel_)) && CanFocus()) {
+        Click();
+        message.Result = 1;
+      }
+      break;
+    default:
+      TWinControl::Dispatch(message);
+      break;
+  }
 }
 
 }  // namespace vcl

@@ -1,0 +1,208 @@
+// The rich edit log: lines appended at the end, each formatted on its own characters alone, read
+// back character by character from the real control; a thousand lines at a pace a user accepts.
+
+#include "GuiSupport.h"
+#include "vcl/ComCtrls.h"
+
+#include <gtest/gtest.h>
+#include <richedit.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace vcl;
+
+namespace {
+
+class RichEdit : public testing::Test {
+protected:
+  void SetUp() override {
+    log = new TRichEdit(&host.Form());
+    log->SetParent(&host.Form());
+    log->SetBounds(10, 10, 400, 200);
+    log->Font().SetColor(clBlack);
+    test::PumpMessages();
+  }
+
+  // Every character of line `line` is drawn with `expected`.
+  void ExpectLineDrawnAs(int line, TTextAttributes expected) {
+    const std::wstring text = log->Lines()[line];
+    for (int column = 0; column < static_cast<int>(text.size()); ++column) {
+      const TTextAttributes actual = log->CharAttributes(line, column);
+      EXPECT_EQ(test::ColorText(actual.Color), test::ColorText(expected.Color)) << "line " << line << ", column " << column;
+      EXPECT_EQ(actual.Style, expected.Style) << "line " << line << ", column " << column;
+    }
+  }
+
+  std::vector<std::wstring> AllLines() {
+    std::vector<std::wstring> lines;
+    for (int i = 0; i < log->Lines().Count(); ++i) lines.push_back(log->Lines()[i]);
+    return lines;
+  }
+
+  // Whether the first character of the last line lies inside the control's client area.
+  bool LastLineInView() {
+    const int last = log->Lines().Count() - 1;
+    const int position = static_cast<int>(::SendMessageW(log->Handle(), EM_LINEINDEX, last, 0));
+    POINTL point{};
+    ::SendMessageW(log->Handle(), EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&point), position);
+    RECT client{};
+    ::GetClientRect(log->Handle(), &client);
+    return point.y >= 0 && point.y < client.bottom;
+  }
+
+  test::THostForm host;
+  TRichEdit* log = nullptr;
+};
+
+TEST_F(RichEdit, FormatsEachLineOnItsOwnCharactersOnly) {
+  log->AppendLine(L"Compiling KorCore.dpk");
+  log->FormatLastLine(fsBold, clRed);
+  log->AppendLine(L"Warning: unit is deprecated");
+  log->FormatLastLine(fsItalic, clNone);
+  log->AppendLine(L"Success");
+  log->FormatLastLine(fsBold | fsItalic, clBlue);
+  log->AppendLine(L"plain");  // not formatted: it must not take the line before's format
+
+  EXPECT_EQ(AllLines(), (std::vector<std::wstring>{L"Compiling KorCore.dpk", L"Warning: unit is deprecated",
+                                                   L"Success", L"plain"}));
+  ExpectLineDrawnAs(0, {clRed, fsBold});
+  ExpectLineDrawnAs(1, {clBlack, fsItalic});
+  ExpectLineDrawnAs(2, {clBlue, static_cast<TFontStyles>(fsBold | fsItalic)});
+  ExpectLineDrawnAs(3, {clBlack, 0});
+
+  // The control itself holds exactly that text, one break between lines and none before the first.
+  GETTEXTLENGTHEX query{GTL_NUMCHARS | GTL_PRECISE, 1200};
+  EXPECT_EQ(::SendMessageW(log->Handle(), EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&query), 0), 21 + 1 + 27 + 1 + 7 + 1 + 5);
+  // The break before the italic line is not part of it.
+  CHARRANGE lineBreak{21, 22};
+  ::SendMessageW(log->Handle(), EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&lineBreak));
+  CHARFORMAT2W format{};
+  format.cbSize = sizeof format;
+  ::SendMessageW(log->Handle(), EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+  EXPECT_FALSE(format.dwEffects & CFE_ITALIC);
+}
+
+TEST_F(RichEdit, ALineBreakInsideTheTextStartsAnotherLine) {
+  log->AppendLine(L"one\r\ntwo\nthree\rfour");
+  log->FormatLastLine(fsBold, clGreen);
+  log->AppendLine(L"");
+  log->AppendLine(L"after an empty line");
+  EXPECT_EQ(AllLines(), (std::vector<std::wstring>{L"one", L"two", L"three", L"four", L"", L"after an empty line"}));
+  ExpectLineDrawnAs(0, {clGreen, fsBold});
+  ExpectLineDrawnAs(3, {clGreen, fsBold});
+  ExpectLineDrawnAs(5, {clBlack, 0});
+}
+
+TEST_F(RichEdit, IsReadOnlyForTheUserAndLetsTabAndEnterGoToTheForm) {
+  log->AppendLine(L"kept");
+  EXPECT_TRUE(::GetWindowLongPtrW(log->Handle(), GWL_STYLE) & ES_READONLY);
+  ::SendMessageW(log->Handle(), WM_CHAR, L'x', 1);
+  EXPECT_EQ(AllLines(), std::vector<std::wstring>{L"kept"});
+  const LRESULT wanted = ::SendMessageW(log->Handle(), WM_GETDLGCODE, VK_TAB, 0);
+  EXPECT_FALSE(wanted & (DLGC_WANTTAB | DLGC_WANTALLKEYS | DLGC_WANTMESSAGE));
+}
+
+TEST_F(RichEdit, ClearEmptiesTheLogAndTheNextLineIsTheFirstAgain) {
+  for (int i = 0; i < 50; ++i) {
+    log->AppendLine(L"line " + std::to_wstring(i));
+    log->FormatLastLine(fsBold, clMaroon);
+  }
+  log->Clear();
+  EXPECT_EQ(log->Lines().Count(), 0);
+  EXPECT_EQ(::GetWindowTextLengthW(log->Handle()), 0);
+  log->AppendLine(L"fresh");
+  EXPECT_EQ(AllLines(), std::vector<std::wstring>{L"fresh"});
+  ExpectLineDrawnAs(0, {clBlack, 0});
+  EXPECT_TRUE(::GetWindowLongPtrW(log->Handle(), GWL_STYLE) & ES_READONLY);
+}
+
+// A control out of memory takes none of the text it is given, or only its beginning: the test
+// stands in front of the control's procedure and hands it nothing, or the first three characters.
+TEST_F(RichEdit, ALineTheControlRefusesRaisesAndLeavesTheLogWhole) {
+  log->AppendLine(L"before");
+  const auto control = log->WindowProc;
+  size_t taken = 0;
+  log->WindowProc = [&](TMessage& message) {
+    std::wstring part;
+    if (message.Msg == EM_REPLACESEL && message.LParam != 0) {
+      part.assign(reinterpret_cast<const wchar_t*>(message.LParam));
+      part.resize(std::min(part.size(), taken));
+      message.LParam = reinterpret_cast<LPARAM>(part.c_str());
+    }
+    control(message);
+  };
+  for (const size_t characters : {size_t{0}, size_t{3}}) {
+    taken = characters;
+    EXPECT_THROW(log->AppendLine(L"refused"), ERichEditOutOfResources) << characters;
+    EXPECT_EQ(AllLines(), std::vector<std::wstring>{L"before"}) << characters;
+    EXPECT_EQ(::GetWindowTextLengthW(log->Handle()), 6) << characters;
+    // A caller that goes on without the line formats nothing (not the line before).
+    log->FormatLastLine(fsBold, clRed);
+    ExpectLineDrawnAs(0, {clBlack, 0});
+  }
+  log->WindowProc = control;
+  log->AppendLine(L"after");
+  EXPECT_EQ(AllLines(), (std::vector<std::wstring>{L"before", L"after"}));
+}
+
+TEST_F(RichEdit, AThousandFormattedLinesGoInQuicklyAndTheNewestIsInView) {
+  constexpr int kLines = 1000;
+  constexpr TColor kColors[] = {clBlack, clRed, clGreen, clBlue, clNone};
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kLines; ++i) {
+    log->AppendLine(L"[Pascal Error] Unit" + std::to_wstring(i) + L".pas(" + std::to_wstring(i) +
+                    L"): undeclared identifier 'Something'");
+    log->FormatLastLine(i % 3 == 0 ? fsBold : 0, kColors[i % 5]);
+  }
+  const auto appended = std::chrono::steady_clock::now();
+  test::PumpMessages();  // the one drawing of the whole burst
+  const auto drawn = std::chrono::steady_clock::now();
+
+  const double appendMs = std::chrono::duration<double, std::milli>(appended - start).count();
+  const double drawMs = std::chrono::duration<double, std::milli>(drawn - appended).count();
+  std::printf("[ figures  ] %d appended and formatted lines, visible control: %.1f ms (%.3f ms a line), "
+              "then drawn in %.1f ms\n",
+              kLines, appendMs, appendMs / kLines, drawMs);
+  EXPECT_LT(appendMs + drawMs, 5000.0);
+
+  EXPECT_EQ(log->Lines().Count(), kLines);
+  EXPECT_EQ(log->Lines()[kLines - 1], L"[Pascal Error] Unit999.pas(999): undeclared identifier 'Something'");
+  ExpectLineDrawnAs(kLines - 1, {clBlack, fsBold});
+  ExpectLineDrawnAs(kLines - 2, {clBlue, 0});
+  ExpectLineDrawnAs(kLines - 4, {clRed, fsBold});
+  EXPECT_TRUE(LastLineInView());
+  EXPECT_GT(::SendMessageW(log->Handle(), EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+
+  const auto clearStart = std::chrono::steady_clock::now();
+  log->Clear();
+  const double clearMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - clearStart).count();
+  std::printf("[ figures  ] cleared in %.1f ms\n", clearMs);
+  EXPECT_EQ(log->Lines().Count(), 0);
+}
+
+TEST_F(RichEdit, LeavesNoGdiObjectsBehind) {
+  const auto fill = [&] {
+    auto* other = new TRichEdit(&host.Form());
+    other->SetParent(&host.Form());
+    other->SetBounds(10, 220, 400, 100);
+    for (int i = 0; i < 100; ++i) {
+      other->AppendLine(L"line " + std::to_wstring(i));
+      other->FormatLastLine(i % 2 ? fsBold : fsItalic, i % 2 ? clRed : clBlue);
+    }
+    test::PumpMessages();
+    other->Clear();
+    TComponent::Free(other);
+    test::PumpMessages();
+  };
+  fill();  // the rich edit's library makes its lasting objects once
+  const int before = test::GdiObjectCount();
+  fill();
+  EXPECT_EQ(test::GdiObjectCount(), before);
+}
+
+}  // namespace
