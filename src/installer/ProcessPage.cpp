@@ -1,0 +1,34 @@
+#include "ProcessPage.h"
+
+#include "CompileUnit.h"
+
+using namespace vcl;
+
+void TProcessPage::ProcessMessages() {
+  if (Application != nullptr) Application->ProcessMessages();
+}
+
+void TProcessPage::ShowErrorBox(const std::wstring& text) {
+  if (Application != nullptr) Application->MessageBox(text, Application->Title, MB_OK | MB_ICONERROR);
+}
+
+void TProcessPage::LogLine(const std::wstring& text) {
+  try {
+    controls_.Log->AppendLine(text);
+  } catch (const ERichEditOutOfResources& error) {
+    throw ELogLineRefused(error.Message());
+  }
+}
+
+void TProcessPage::StepProgress() { controls_.Progress->SetPosition(controls_.Progress->Position() + 1); }
+
+void TProcessPage::FormatLastLogLine(TLogStyle style, TColor colour) {
+  TFontStyles styles = 0;
+  if (style & logBold) styles |= fsBold;
+  if (style & logItalic) styles |= fsItalic;
+  controls_.Log->FormatLastLine(styles, colour);
+}
+
+std::unique_ptr<ICompileMonitor> TProcessPage::CreateCompileMonitor() {
+  return CreateCompileDialog(controls_.MainForm);
+}

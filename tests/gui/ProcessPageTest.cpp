@@ -1,0 +1,179 @@
+// The install on a form of real controls, as the wizard's process page runs it: the rich-text log
+// read back line by line and character by character, the progress bar, the status label, and the
+// compile dialog over the window.
+
+#include "CompileUnit.h"
+#include "GuiSupport.h"
+#include "PackageInstaller.h"
+#include "ProcessPage.h"
+#include "TestSupport.h"
+#include "vcl/ExtCtrls.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+
+using namespace vcl;
+
+namespace {
+
+constexpr int kButtonsGroup = 3;
+
+// A process page on a shown form: log, bar, status and end text, with a chosen target.
+class ProcessPage : public testing::Test {
+protected:
+  ProcessPage() {
+    previousMain_ = Application->MainForm();
+    Application->SetMainForm(&host.Form());
+    host->SetCaption(L"Korrin Installer");
+    status = AddLabel(8, 62, L"Installer");
+    progress = new TKorVISTAProgressBar(&host.Form());
+    progress->SetParent(&host.Form());
+    progress->SetBounds(8, 80, 457, 17);
+    log = new TRichEdit(&host.Form());
+    log->SetParent(&host.Form());
+    log->SetBounds(8, 104, 457, 249);
+    log->Font().SetName(L"Arial");
+    log->Font().SetHeight(-12);
+    log->Font().SetColor(clBlack);
+    endText = AddLabel(480, 62, L"L'installation a r\u00e9ussie !");
+    groups.assign(18, 1);
+    groups[kButtonsGroup] = kCheckedGroupState;
+    compiler = machine.Ide(70);
+    page.emplace(TProcessPage::TControls{&host.Form(), log, progress, status, endText},
+                 TProcessPage::TWindow{[this] { return groups; }, [this] { return &compiler; },
+                                       [this] { return machine.LibraryDir(); }, [this] { endPageShown = true; }});
+    installer.emplace(*page);
+    test::PumpMessages();
+  }
+  ~ProcessPage() override { Application->SetMainForm(previousMain_); }
+
+  TLabel* AddLabel(int left, int top, const std::wstring& text) {
+    auto* label = new TLabel(&host.Form());
+    label->SetParent(&host.Form());
+    label->SetBounds(left, top, 45, 17);
+    label->SetCaption(text);
+    return label;
+  }
+
+  // The compile dialog the page made, while it lives.
+  TCompileForm* Dialog() {
+    for (int i = 0; i < host->ComponentCount(); ++i)
+      if (auto* dialog = dynamic_cast<TCompileForm*>(host->Components(i))) return dialog;
+    return nullptr;
+  }
+
+  test::TSimulatedMachine machine;
+  test::THostForm host;
+  TLabel* status;
+  TKorVISTAProgressBar* progress;
+  TRichEdit* log;
+  TLabel* endText;
+  std::vector<int> groups;
+  TDelphiCompiler compiler;
+  bool endPageShown = false;
+  // Made once the controls exist.
+  std::optional<TProcessPage> page;
+  std::optional<TPackageInstaller> installer;
+
+private:
+  TCustomForm* previousMain_;
+};
+
+TEST_F(ProcessPage, EveryLoggedLineKeepsItsWholeLookInTheRichEdit) {
+  const test::TScopedEnvironment script(L"KVCL_SIM_DCC32", L"@KorButtonsD7R showcase");
+  // The dialog, as the compile runs: centred on the window.
+  std::optional<TRect> dialogPlace;
+  TTimer watch(nullptr);
+  watch.SetInterval(20);
+  watch.SetOnTimer([&](TObject*) {
+    if (TCompileForm* dialog = Dialog(); dialog != nullptr && dialog->Visible() && !dialogPlace) {
+      RECT place{};
+      ::GetWindowRect(dialog->Handle(), &place);
+      dialogPlace = place;
+    }
+  });
+  installer->InstallPackages();
+  watch.SetEnabled(false);
+
+  EXPECT_EQ(progress->Max(), 10);
+  EXPECT_EQ(progress->Position(), 8);
+  EXPECT_EQ(status->Caption(), L"Update registry...");
+  EXPECT_EQ(endText->Caption(), L"L'installation a r\u00e9ussie !");
+  EXPECT_TRUE(endPageShown);
+  EXPECT_EQ(Dialog(), nullptr) << "the dialog is gone with the compile phase";
+  ASSERT_TRUE(dialogPlace.has_value());
+  RECT main{};
+  ::GetWindowRect(host->Handle(), &main);
+  EXPECT_NEAR((dialogPlace->left + dialogPlace->right) / 2, (main.left + main.right) / 2, 1);
+  EXPECT_NEAR((dialogPlace->top + dialogPlace->bottom) / 2, (main.top + main.bottom) / 2, 1);
+
+  // Every character of a line looks like the line's first: a line is formatted whole, and no
+  // neighbour's character takes its look.
+  const int count = log->Lines().Count();
+  ASSERT_GT(count, 20);
+  std::map<std::wstring, TTextAttributes> looks;
+  for (int i = 0; i < count; ++i) {
+    const std::wstring line = log->Lines()[i];
+    if (line.empty()) continue;
+    const TTextAttributes first = log->CharAttributes(i, 0);
+    for (int c = 1; c < static_cast<int>(line.size()); ++c) {
+      const TTextAttributes each = log->CharAttributes(i, c);
+      ASSERT_TRUE(each.Color == first.Color && each.Style == first.Style)
+          << "line " << i << " " << test::Ansi(line) << ", character " << c;
+    }
+    looks.emplace(line, first);
+  }
+
+  struct TCase {
+    const wchar_t* Line;
+    TColor Colour;
+    TFontStyles Style;
+  };
+  const TCase cases[] = {
+      {L"BRCC32> Compiling KorCoreD7R.RC...", clBlack, 0},
+      {L"Making KorButtonsD7R", clGray, fsBold},
+      {L"\tProject: KorButtonsD7R.dpk", clGray, 0},
+      {L"\tLoaded rtl.dcp", clBlack, 0},
+      {L"[Hint] KorButtonsD7R.dpk(12): Private symbol 'FCount' declared but never used", clBlack, fsBold},
+      {L"KorButtonsD7R.dpk(12) Hint: Value assigned to 'I' never used", clGreen, 0},
+      {L"KorButtonsD7R.dpk(14) Warnung: Vergleich ergibt immer True", clMaroon, 0},
+      {L"MAKE Version 5.2  Copyright (c) 1987, 2000 Borland", clGray, fsItalic},
+      {L"  Copyright (c) 1983,2002 Borland Software Corporation", clGray, fsItalic},
+      {L"Turbo Incremental Link 5.69 Copyright (c) 1997-2005 Borland", clGray, fsItalic},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(test::Ansi(c.Line));
+    const auto found = looks.find(c.Line);
+    ASSERT_NE(found, looks.end());
+    EXPECT_EQ(found->second.Color, c.Colour);
+    EXPECT_EQ(found->second.Style, c.Style);
+  }
+}
+
+// A compile error: the dialog waits, modal, until the user has read it; then the end text.
+TEST_F(ProcessPage, ACompileErrorShowsTheDialogUntilOkAndTheErrorText) {
+  const test::TScopedEnvironment script(L"KVCL_SIM_DCC32", L"@KorButtonsD7R error");
+  std::wstring statusAtWait;
+  TTimer user(nullptr);
+  user.SetInterval(50);
+  user.SetOnTimer([&](TObject*) {
+    TCompileForm* dialog = Dialog();
+    if (dialog == nullptr || !dialog->Modal()) return;
+    statusAtWait = dialog->LblStatus->Caption() + L"|" + dialog->LblErrorReason->Caption() + L"|" +
+                   dialog->LblErrors->Caption();
+    ::SendMessageW(dialog->BtnOk->Handle(), BM_CLICK, 0, 0);
+  });
+  installer->InstallPackages();
+  user.SetEnabled(false);
+  EXPECT_EQ(statusAtWait, L"Aborted.|Erreur|2");
+  EXPECT_EQ(endText->Caption(), kInstallErrorText);
+  EXPECT_EQ(progress->Position(), 3 + 1);  // 2N - 1 + j - 1, the second project failing
+  EXPECT_TRUE(endPageShown);
+  const std::wstring last = log->Lines()[log->Lines().Count() - 1];
+  EXPECT_NE(last.find(L"Fatal: "), std::wstring::npos) << test::Ansi(last);
+  EXPECT_EQ(log->CharAttributes(log->Lines().Count() - 1, 0).Color, clRed);
+}
+
+}  // namespace
