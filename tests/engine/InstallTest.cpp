@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -383,6 +384,47 @@ TEST_F(Install, PathsTooLongForTheCommandLineGoThroughTheCfg) {
                             "\"\r\n"));
   EXPECT_EQ(host.Position, 8);
   EXPECT_EQ(host.EndText, L"(success text)");
+}
+
+// Projects and compiler output that are not what they should be end as the procedure says, never
+// in a crash, and touch nothing else.
+TEST_F(Install, BadProjectsAndOddOutputGetTheirOutcome) {
+  Target(70);
+  CheckOnly({kButtonsGroup});
+  const std::wstring folder = machine.LibraryDir() + L"Packages\\D7\\";
+  const std::wstring designPackage = host.Compiler->BplDir + L"KorButtonsD7Dsgn.bpl";
+  const std::string runtime = test::ReadBytes(folder + L"KorButtonsD7R.dpk");
+  const std::string design = test::ReadBytes(folder + L"KorButtonsD7Dsgn.dpk");
+  struct TCase {
+    const char* Name;
+    std::function<void()> Prepare;
+    const wchar_t* Script;  // KVCL_SIM_DCC32
+    bool Builds;
+  };
+  const TCase cases[] = {
+      {"empty design project", [&] { test::WriteBytes(folder + L"KorButtonsD7Dsgn.dpk", ""); }, L"", true},
+      {"binary design project",
+       [&] { test::WriteBytes(folder + L"KorButtonsD7Dsgn.dpk", std::string("\x00\xFF\x01{$DESCRIPTION\x80'", 17)); },
+       L"", true},
+      {"missing runtime project", [&] { ::DeleteFileW((folder + L"KorButtonsD7R.dpk").c_str()); }, L"", false},
+      {"zero bytes and a line without a break", [] {}, L"@KorButtonsD7R raw a\\0b\\r\\nno break at the end", true},
+      {"a megabyte of output", [] {}, L"@KorButtonsD7R flood 1000000", true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    test::WriteBytes(folder + L"KorButtonsD7R.dpk", runtime);
+    test::WriteBytes(folder + L"KorButtonsD7Dsgn.dpk", design);
+    c.Prepare();
+    const test::TScopedEnvironment script(L"KVCL_SIM_DCC32", c.Script);
+    host.EndText = L"(success text)";
+    host.Log.clear();
+    installer.InstallPackages();
+    EXPECT_EQ(host.EndText, c.Builds ? L"(success text)" : kInstallErrorText);
+    for (const test::TLoggedLine& line : host.Log) EXPECT_EQ(line.Text.find(L'\0'), std::wstring::npos);
+    if (c.Builds && std::string(c.Name).find("project") != std::string::npos) {
+      EXPECT_EQ(Value(std::wstring(kD7Key) + L"Known Packages", designPackage), L"(sans titre)");
+    }
+  }
 }
 
 // The runner never starts a command the system would refuse or cut.
