@@ -7,6 +7,7 @@
 // Error policy: nothing here fails; a display's exceptions pass through.
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -128,3 +129,35 @@ bool ContainsAnyKeyword(const std::wstring& line, std::initializer_list<std::wst
 // The integer of a text as the platform's standard conversion reads it: leading blanks, a sign,
 // decimal or hexadecimal ("$1F", "0x1F", "x1F"); false unless the whole text is the number.
 bool TryStrToInt(std::wstring_view text, std::int32_t& value);
+
+// The compile phase without a window: the classification and the counters of TCompileProgress,
+// shown nowhere; `pump` lets the application handle its messages where the dialog would.
+class TWindowlessCompileMonitor : public ICompileMonitor, private ICompileDisplay {
+public:
+  explicit TWindowlessCompileMonitor(std::function<void()> pump = {}) : pump_(std::move(pump)), progress_(*this) {}
+
+  void BeginProject(const std::wstring& projectName, bool resetCounters) override {
+    progress_.BeginProject(projectName, resetCounters);
+  }
+  TCompileLineKind ClassifyLine(const std::wstring& line) override { return progress_.ClassifyLine(line); }
+  void EnterLinking(const std::wstring& fileName) override { progress_.EnterLinking(fileName); }
+  bool Aborted() const override { return progress_.Aborted(); }
+  void EndProject(const std::wstring& failureReason) override { Status = progress_.EndProject(failureReason); }
+
+  TCompileProgress& Progress() { return progress_; }
+  // The final status of the run, once it has ended ("compiled.", "Aborted." ...).
+  std::wstring Status;
+
+private:
+  void ShowProject(const std::wstring&) override {}
+  void ShowStatus(const std::wstring&, const std::wstring&, bool) override {}
+  void ShowCounters() override {}
+  void ShowFailureReason(const std::wstring&) override {}
+  void RaiseToTop() override {}
+  void ProcessMessages() override {
+    if (pump_) pump_();
+  }
+
+  std::function<void()> pump_;
+  TCompileProgress progress_;
+};

@@ -4,10 +4,10 @@
 
 namespace test {
 
-// The compile phase: the real classification, with nothing to show.
-class TInstallRecorder::TMonitor : public ICompileMonitor, private ICompileDisplay {
+// The compile phase: the real classification, with nothing to show, and its steps recorded.
+class TInstallRecorder::TMonitor : public ICompileMonitor {
 public:
-  explicit TMonitor(TInstallRecorder& host) : host_(host), progress_(*this) {}
+  explicit TMonitor(TInstallRecorder& host) : host_(host), monitor_([&host] { host.ProcessMessages(); }) {}
   ~TMonitor() override {
     host_.Events.push_back(L"destroyed");
     host_.monitor_ = nullptr;
@@ -15,33 +15,26 @@ public:
 
   void BeginProject(const std::wstring& projectName, bool resetCounters) override {
     host_.Events.push_back(L"begin " + projectName + (resetCounters ? L" (reset)" : L""));
-    progress_.BeginProject(projectName, resetCounters);
+    monitor_.BeginProject(projectName, resetCounters);
   }
-  TCompileLineKind ClassifyLine(const std::wstring& line) override { return progress_.ClassifyLine(line); }
+  TCompileLineKind ClassifyLine(const std::wstring& line) override { return monitor_.ClassifyLine(line); }
   void EnterLinking(const std::wstring& fileName) override {
     host_.Events.push_back(L"linking " + fileName);
-    progress_.EnterLinking(fileName);
+    monitor_.EnterLinking(fileName);
   }
-  bool Aborted() const override { return progress_.Aborted(); }
+  bool Aborted() const override { return monitor_.Aborted(); }
   void EndProject(const std::wstring& failureReason) override {
-    const std::wstring status = progress_.EndProject(failureReason);
-    host_.Events.push_back(L"end " + failureReason + L"|" + status);
-    host_.Hints = progress_.HintCount();
-    host_.Warnings = progress_.WarningCount();
-    host_.Errors = progress_.ErrorCount();
+    monitor_.EndProject(failureReason);
+    host_.Events.push_back(L"end " + failureReason + L"|" + monitor_.Status);
+    host_.Hints = monitor_.Progress().HintCount();
+    host_.Warnings = monitor_.Progress().WarningCount();
+    host_.Errors = monitor_.Progress().ErrorCount();
   }
-  void Abort() { progress_.Abort(); }
+  void Abort() { monitor_.Progress().Abort(); }
 
 private:
-  void ShowProject(const std::wstring&) override {}
-  void ShowStatus(const std::wstring&, const std::wstring&, bool) override {}
-  void ShowCounters() override {}
-  void ShowFailureReason(const std::wstring&) override {}
-  void RaiseToTop() override {}
-  void ProcessMessages() override { host_.ProcessMessages(); }
-
   TInstallRecorder& host_;
-  TCompileProgress progress_;
+  TWindowlessCompileMonitor monitor_;
 };
 
 TInstallRecorder::TInstallRecorder() : Groups(18, kCheckedGroupState) {}

@@ -76,7 +76,7 @@ void RemoveTree(const std::wstring& folder) {
 }
 
 // The process page with nothing to show: the log is counted, the classification is real.
-class TQuietHost : public IInstallHost, public ICompileDisplay {
+class TQuietHost : public IInstallHost {
 public:
   TQuietHost(const TDelphiCompiler& compiler, std::wstring library) : compiler_(compiler), library_(std::move(library)) {}
 
@@ -101,29 +101,11 @@ public:
   void SetEndText(const std::wstring& text) override { EndText = text; }
   void ShowEndPage() override {}
   std::unique_ptr<ICompileMonitor> CreateCompileMonitor() override {
-    class TMonitor : public ICompileMonitor {
-    public:
-      explicit TMonitor(ICompileDisplay& display) : progress_(display) {}
-      void BeginProject(const std::wstring& name, bool reset) override { progress_.BeginProject(name, reset); }
-      TCompileLineKind ClassifyLine(const std::wstring& line) override { return progress_.ClassifyLine(line); }
-      void EnterLinking(const std::wstring& fileName) override { progress_.EnterLinking(fileName); }
-      bool Aborted() const override { return progress_.Aborted(); }
-      void EndProject(const std::wstring& reason) override { progress_.EndProject(reason); }
-
-    private:
-      TCompileProgress progress_;
-    };
-    return std::make_unique<TMonitor>(*this);
+    return std::make_unique<TWindowlessCompileMonitor>([this] { ProcessMessages(); });
   }
 
   long long LogLines = 0;
   std::wstring EndText;
-
-  void ShowProject(const std::wstring&) override {}
-  void ShowStatus(const std::wstring&, const std::wstring&, bool) override {}
-  void ShowCounters() override {}
-  void ShowFailureReason(const std::wstring&) override {}
-  void RaiseToTop() override {}
 
 private:
   TDelphiCompiler compiler_;

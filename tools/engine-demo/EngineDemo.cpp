@@ -1,21 +1,19 @@
-// Runs the installer's engine on a library tree and the installed (or simulated) IDEs, printing
-// what it does: the IDE detection report, the generated files, the resource compiler runs and the
-// package compiler's captured output.
+// Runs the installer's procedures on a library tree and the installed (or simulated) IDEs, with a
+// console in place of the wizard's process page: the detection report, then the install (every
+// log line with its look, the progress, the registry it leaves), then the uninstall.
 //
 //   engine-demo LIBRARYDIR [VERSION]
 //
 // VERSION (60, 70, 90 or 100) picks the IDE to build for; the first detected one otherwise.
 
-#include "CommandRunner.h"
 #include "DelphiCompilersUtils.h"
-#include "ProjectOptionFiles.h"
-#include "TextFiles.h"
-#include "VersionResources.h"
-#include "vcl/OwnedHandle.h"
+#include "PackageInstaller.h"
+#include "utilRegistry.h"
 #include "vcl/SysUtils.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -29,23 +27,90 @@ void Print(const std::wstring& text) {
   std::fflush(stdout);
 }
 
-// A console stand-in for the process page: log lines and error boxes are printed.
-class TConsoleHost : public IBuildHost {
+std::wstring LookOf(TLogStyle style, vcl::TColor colour) {
+  std::wstring look = style == logBold ? L"bold" : style == logItalic ? L"italic" : L"regular";
+  switch (colour) {
+    case vcl::clGray: return look + L" grey";
+    case vcl::clGreen: return look + L" green";
+    case vcl::clMaroon: return look + L" maroon";
+    case vcl::clRed: return look + L" red";
+    case vcl::clTeal: return look + L" teal";
+    default: return look;
+  }
+}
+
+// The process page on a console: each log line is printed with the look it was given.
+class TConsoleHost : public IInstallHost {
 public:
+  TConsoleHost(const TDelphiCompiler& compiler, std::wstring library) : compiler_(compiler), library_(std::move(library)) {}
+  ~TConsoleHost() override { Flush(); }
+
   void ProcessMessages() override {
     MSG message;
     while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
   }
-  void ShowErrorBox(const std::wstring& text) override { Print(L"  [error box] " + text); }
-  void LogLine(const std::wstring& text) override { Print(L"  " + text); }
-  void StepProgress() override { ++Steps; }
-  int Steps = 0;
-};
+  void ShowErrorBox(const std::wstring& text) override {
+    Flush();
+    Print(L"  [error box] " + text);
+  }
+  void LogLine(const std::wstring& text) override {
+    Flush();
+    pending_ = text;
+    look_ = L"";
+  }
+  void FormatLastLogLine(TLogStyle style, vcl::TColor colour) override { look_ = LookOf(style, colour); }
+  void StepProgress() override { ++position_; }
+  std::vector<int> PackageGroupStates() override { return std::vector<int>(18, kCheckedGroupState); }
+  const TDelphiCompiler* SelectedCompiler() override { return &compiler_; }
+  std::wstring LibraryDir() override { return library_; }
+  std::wstring Caption() override { return L"Korrin Installer"; }
+  void SetProgressMax(int maximum) override { max_ = maximum; }
+  std::wstring StatusText() override { return status_; }
+  void SetStatusText(const std::wstring& text) override {
+    Flush();
+    status_ = text;
+    Print(L"== " + text);
+  }
+  void SetEndText(const std::wstring& text) override { endText_ = text; }
+  void ShowEndPage() override {
+    Flush();
+    Print(L"== end page: " + (endText_.empty() ? std::wstring(L"success") : endText_) + L" (progress " +
+          std::to_wstring(position_) + L" of " + std::to_wstring(max_) + L")");
+  }
+  std::unique_ptr<ICompileMonitor> CreateCompileMonitor() override {
+    class TMonitor : public TWindowlessCompileMonitor {
+    public:
+      explicit TMonitor(TConsoleHost& host) : TWindowlessCompileMonitor([&host] { host.ProcessMessages(); }), host_(host) {}
+      void EndProject(const std::wstring& reason) override {
+        TWindowlessCompileMonitor::EndProject(reason);
+        host_.Flush();
+        Print(L"== compile dialog: " + Status + L" (hints " + std::to_wstring(Progress().HintCount()) + L", warnings " +
+              std::to_wstring(Progress().WarningCount()) + L", errors " + std::to_wstring(Progress().ErrorCount()) +
+              L", lines " + std::to_wstring(Progress().TotalLines()) + L")");
+      }
 
-const wchar_t* const kPackages[] = {
-    L"KorCore",   L"KorApp",   L"KorBarsPanels", L"KorBoxsLists", L"KorButtons", L"KorCharts", L"KorDateTime",
-    L"KorDevTools", L"KorDisplay", L"KorDocks", L"KorForms", L"KorGraphics", L"KorHID",  L"KorLabels",
-    L"KorNonVisual", L"KorPDF", L"KorRBag",   L"KorSliders",    L"KorVISTA"};
+    private:
+      TConsoleHost& host_;
+    };
+    return std::make_unique<TMonitor>(*this);
+  }
+
+  void Flush() {
+    if (!pending_) return;
+    Print(L"  " + *pending_ + (look_.empty() ? L"" : L"    [" + look_ + L"]"));
+    pending_.reset();
+  }
+
+private:
+  TDelphiCompiler compiler_;
+  std::wstring library_;
+  std::optional<std::wstring> pending_;
+  std::wstring look_;
+  std::wstring status_;
+  std::wstring endText_;
+  int position_ = 0;
+  int max_ = 0;
+};
 
 void Report(const TDelphiCompilers& compilers) {
   Print(L"Detected IDEs: " + std::to_wstring(compilers.Count()));
@@ -60,13 +125,22 @@ void Report(const TDelphiCompilers& compilers) {
   }
 }
 
-std::wstring PackageDescriptionOf(const std::wstring& bpl) {
-  vcl::TModuleHandle module(
-      ::LoadLibraryExW(bpl.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
-  if (!module) return L"(cannot load: " + vcl::SysErrorMessage(::GetLastError()) + L")";
-  const HRSRC found = ::FindResourceW(module.Get(), L"DESCRIPTION", MAKEINTRESOURCEW(10));
-  if (found == nullptr) return L"(no description)";
-  return static_cast<const wchar_t*>(::LockResource(::LoadResource(module.Get(), found)));
+void ReportRegistry(const TDelphiCompiler& ide) {
+  const std::wstring base = IdeTagsForVersion(ide.Version)->RegistryBaseKey;
+  std::wstring searchPath;
+  ReadRegistryString(HKEY_CURRENT_USER, base + L"Library", L"Search Path", searchPath);
+  Print(L"  Search Path: " + searchPath);
+  HKEY key = nullptr;
+  if (::RegOpenKeyExW(HKEY_CURRENT_USER, (base + L"Known Packages").c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+  for (DWORD i = 0;; ++i) {
+    wchar_t name[1024];
+    DWORD length = 1024;
+    if (::RegEnumValueW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    std::wstring description;
+    ReadRegistryString(HKEY_CURRENT_USER, base + L"Known Packages", name, description);
+    Print(L"  Known package " + std::wstring(name) + L" = " + description);
+  }
+  ::RegCloseKey(key);
 }
 
 }  // namespace
@@ -82,41 +156,31 @@ int wmain(int argc, wchar_t** argv) {
   const TDelphiCompilers compilers;
   Report(compilers);
   if (compilers.Count() == 0) return 1;
-
   const TDelphiCompiler* target = &compilers.Items(0);
   for (int i = 0; argc > 2 && i < compilers.Count(); ++i)
     if (compilers.Items(i).Version == _wtoi(argv[2])) target = &compilers.Items(i);
 
-  TPackageBuild build{libraryDir, *target, *IdeTagsForVersion(target->Version), {}};
-  build.Packages.assign(std::begin(kPackages), std::end(kPackages));
-  Print(L"\nBuilding " + std::to_wstring(build.Packages.size()) + L" packages for " + target->Name + L" in " +
-        build.ProjectsDir());
-
-  TConsoleHost host;
   try {
-    const auto options = target->IsDelphiFamily() ? WriteDofFiles(build) : WriteBdsprojFiles(build);
-    const auto switches = WriteCfgFiles(build);
-    const auto scripts = WriteVersionResources(build);
-    Print(L"Wrote " + std::to_wstring(options.size() + switches.size() + scripts.size()) +
-          L" option files and resource scripts");
+    Print(L"\n== Install of every package for " + target->Name + L" from " + libraryDir);
+    {
+      TConsoleHost host(*target, libraryDir);
+      TPackageInstaller installer(host);
+      installer.InstallPackages();
+    }
+    Print(L"\nWhat the install left in the IDE's settings:");
+    ReportRegistry(*target);
+
+    Print(L"\n== Uninstall");
+    {
+      TConsoleHost host(*target, libraryDir);
+      TPackageInstaller installer(host);
+      installer.Uninstall();
+    }
+    Print(L"\nWhat the uninstall left in the IDE's settings:");
+    ReportRegistry(*target);
   } catch (const vcl::Exception& error) {
     Print(L"Error: " + error.Message());
     return 1;
   }
-  CompileVersionResources(build, host);
-
-  const std::wstring folder = build.ProjectsDir().substr(0, build.ProjectsDir().size() - 1);
-  for (const TPackageProject& project : build.Projects()) {
-    const std::wstring command = L"\"" + target->CompilerPath + L"\" -U\"" + target->SearchPath + L"\" -I\"" +
-                                 target->BrowsingPath + L"\" " + project.Name + L".dpk";
-    Print(L"\n> " + command);
-    const std::string output = RunAndCapture(command, folder, host);
-    for (const std::string& line : SplitLines(output)) Print(L"  " + vcl::AnsiToWide(line));
-  }
-
-  Print(L"\nBuilt design packages and their descriptions:");
-  for (const TPackageProject& project : build.Projects())
-    if (!project.Runtime)
-      Print(L"  " + project.Name + L".bpl: " + PackageDescriptionOf(target->BplDir + project.Name + L".bpl"));
   return 0;
 }
