@@ -8,6 +8,7 @@
 // Prints the median of RUNS runs (default 3) of each, the install less its fixed one-second
 // pause, and their ratio. Works in a scratch folder and a scratch registry key, removed at the end.
 
+#include "BenchProcess.h"
 #include "PackageInstaller.h"
 #include "TextFiles.h"
 #include "vcl/OwnedHandle.h"
@@ -23,32 +24,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::wstring OwnFolder() {
-  wchar_t path[MAX_PATH * 4] = {};
-  ::GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
-  return vcl::ExtractFilePath(path);
-}
-
-// Starts a command hidden in a folder with its output on the null device; returns when it ended.
-bool RunDiscardingOutput(std::wstring commandLine, const std::wstring& folder) {
-  SECURITY_ATTRIBUTES security{sizeof security, nullptr, TRUE};
-  vcl::TKernelHandle nul(::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                       &security, OPEN_EXISTING, 0, nullptr));
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_HIDE;
-  startup.hStdInput = startup.hStdOutput = startup.hStdError = nul.Get();
-  PROCESS_INFORMATION info{};
-  if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                        folder.empty() ? nullptr : folder.c_str(), &startup, &info))
-    return false;
-  ::WaitForSingleObject(info.hProcess, INFINITE);
-  ::CloseHandle(info.hThread);
-  ::CloseHandle(info.hProcess);
-  return true;
-}
 
 void DeleteFolderFiles(const std::wstring& folder, const wchar_t* pattern) {
   WIN32_FIND_DATAW entry;

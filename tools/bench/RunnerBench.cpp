@@ -5,6 +5,7 @@
 //
 // Prints the median of RUNS runs (default 5) of each, and their ratio.
 
+#include "BenchProcess.h"
 #include "CommandRunner.h"
 #include "vcl/OwnedHandle.h"
 #include "vcl/SysUtils.h"
@@ -42,37 +43,11 @@ public:
   void ShowErrorBox(const std::wstring&) override {}
 };
 
-std::wstring OwnFolder() {
-  wchar_t path[MAX_PATH * 4] = {};
-  ::GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
-  return vcl::ExtractFilePath(path);
-}
-
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
 }
 
-// Runs the command with every standard handle on the null device and waits for it to end.
-void RunDiscardingOutput(const std::wstring& commandLine, const std::wstring& folder) {
-  SECURITY_ATTRIBUTES security{sizeof security, nullptr, TRUE};
-  vcl::TKernelHandle nul(::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                       &security, OPEN_EXISTING, 0, nullptr));
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_HIDE;
-  startup.hStdInput = startup.hStdOutput = startup.hStdError = nul.Get();
-  std::wstring command = commandLine;
-  PROCESS_INFORMATION info{};
-  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &startup, &info)) {
-    std::fprintf(stderr, "cannot start the compiler\n");
-    std::exit(1);
-  }
-  ::WaitForSingleObject(info.hProcess, INFINITE);
-  ::CloseHandle(info.hProcess);
-  ::CloseHandle(info.hThread);
-}
 
 }  // namespace
 
@@ -112,7 +87,10 @@ int wmain(int argc, wchar_t** argv) {
     unpumped.push_back(std::chrono::duration<double>(Clock::now() - start).count());
 
     start = Clock::now();
-    RunDiscardingOutput(command, folder);
+    if (!RunDiscardingOutput(command, folder)) {
+      std::fprintf(stderr, "cannot start the compiler\n");
+      std::exit(1);
+    }
     discarded.push_back(std::chrono::duration<double>(Clock::now() - start).count());
   }
   ::DeleteFileW((folder + L"\\Bench.dpk").c_str());
