@@ -544,9 +544,16 @@ void TTreeView::CreateParams(TCreateParams& params) {
   params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
+void TTreeView::SetIndent(int indent) {
+  if (indent == indent_) return;
+  indent_ = indent;
+  if (HandleAllocated() && indent_ > 0) ::SendMessageW(Handle(), TVM_SETINDENT, static_cast<WPARAM>(indent_), 0);
+}
+
 void TTreeView::CreateWindowHandleDone() {
   ApplyBackgroundColor();
   HWND window = Handle();
+  if (indent_ > 0) ::SendMessageW(window, TVM_SETINDENT, static_cast<WPARAM>(indent_), 0);
   if (images_ != nullptr)
     ::SendMessageW(window, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images_->Handle()));
   if (stateImages_ != nullptr)

@@ -245,6 +245,9 @@ public:
 
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool readOnly);
+  // How far each level is indented, in pixels; 0: the system's width.
+  int Indent() const { return indent_; }
+  void SetIndent(int indent);
 
   THitTests GetHitTestInfoAt(int x, int y);
   // The node on the row at client point (x, y), or none.
@@ -274,6 +277,7 @@ private:
   TImageList* images_ = nullptr;
   TImageList* stateImages_ = nullptr;
   bool readOnly_ = true;
+  int indent_ = 0;
   TTreeNode* savedSelection_ = nullptr;  // kept while the window is remade
 };
 

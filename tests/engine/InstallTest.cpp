@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -28,6 +29,14 @@ class Install : public testing::Test {
 protected:
   explicit Install(const std::vector<std::wstring>& ides = {L"7"}, const std::wstring& options = L"")
       : machine(ides, options) {}
+
+  // What went wrong shows in the process log.
+  void TearDown() override {
+    if (!HasFailure()) return;
+    std::printf("The process log:\n");
+    for (const std::wstring& line : host.LogTexts()) std::printf("  %s\n", test::Ansi(line).c_str());
+    for (const std::wstring& box : host.ErrorBoxes) std::printf("  [box] %s\n", test::Ansi(box).c_str());
+  }
 
   void Target(int version) {
     host.Compiler = machine.Ide(version);

@@ -261,10 +261,15 @@ TEST(TreeViewResources, LeavesNoGdiObjectsBehind) {
     TComponent::Free(states);
     test::PumpMessages();
   };
-  build();  // the common controls make their lasting objects once
-  const int before = test::GdiObjectCount();
+  // The common controls make their lasting objects once; one may still be on its way when counted,
+  // so five more trees must not leave more than that one behind: a leak would leave five.
   build();
-  EXPECT_EQ(test::GdiObjectCount(), before);
+  build();
+  test::PumpFor(50);
+  const int before = test::GdiObjectCount();
+  for (int i = 0; i < 5; ++i) build();
+  test::PumpFor(50);
+  EXPECT_LE(test::GdiObjectCount(), before + 1);
 }
 
 }  // namespace

@@ -93,11 +93,34 @@ TEST(Startup, OpenIdeGetsTheFrenchMessageAndTheProgramEnds) {
   ::DestroyWindow(ide);
 }
 
-TEST(Startup, WithoutIdeShowsNoMessage) {
+// The visible top-level window of the process with that title, waited for up to `timeout`.
+HWND WaitForWindowOf(DWORD processId, const wchar_t* title, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    for (HWND window = ::FindWindowExW(nullptr, nullptr, nullptr, title); window != nullptr;
+         window = ::FindWindowExW(nullptr, window, nullptr, title)) {
+      DWORD owner = 0;
+      ::GetWindowThreadProcessId(window, &owner);
+      if (owner == processId && ::IsWindowVisible(window)) return window;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return nullptr;
+}
+
+TEST(Startup, WithoutIdeShowsTheWizardAndNoMessage) {
   const vcl::TKernelHandle installer = StartInstaller();
   const DWORD processId = ::GetProcessId(installer.Get());
-  EXPECT_EQ(WaitForExit(installer), 0u);
+  const HWND window = WaitForWindowOf(processId, L"Korrin Installer", std::chrono::seconds(20));
+  ASSERT_NE(window, nullptr) << "no main window";
+  RECT client{};
+  ::GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 643);
+  EXPECT_EQ(client.bottom, 406);
   EXPECT_EQ(WaitForDialogOf(processId, std::chrono::milliseconds(0)), nullptr);
+  // Closed on its first page, as a user closes it: the program ends with 0.
+  ::PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(installer), 0u);
 }
 
 }  // namespace

@@ -167,8 +167,10 @@ int RunProgram(const std::wstring& commandLine) {
   startup.wShowWindow = SW_HIDE;
   PROCESS_INFORMATION info{};
   std::wstring command = commandLine;
-  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+    ADD_FAILURE() << "cannot start " << Ansi(commandLine) << ": error " << ::GetLastError();
     return -1;
+  }
   ::WaitForSingleObject(info.hProcess, INFINITE);
   DWORD code = 0;
   ::GetExitCodeProcess(info.hProcess, &code);
