@@ -120,8 +120,12 @@ void TMainForm::PackageViewMouseDown(TObject*, TMouseButton, TShiftState, int, i
   POINT cursor{};
   ::GetCursorPos(&cursor);
   const TPoint point = PackageView->ScreenToClient(cursor);
-  if (PackageView->GetHitTestInfoAt(point.x, point.y) & htOnStateIcon)
-    ToggleNodeState(PackageView->Selected(), kStateUnchecked, kStateChecked, kStateRadioOff, kStateRadioOn);
+  if (!(PackageView->GetHitTestInfoAt(point.x, point.y) & htOnStateIcon)) return;
+  // Not every tree view selects a node whose state icon is pressed (Wine's does not): the pressed
+  // node is made the selected one, as it is in the others.
+  if (TTreeNode* pressed = PackageView->GetNodeAt(point.x, point.y); pressed != nullptr && !pressed->Selected())
+    PackageView->SetSelected(pressed);
+  ToggleNodeState(PackageView->Selected(), kStateUnchecked, kStateChecked, kStateRadioOff, kStateRadioOn);
 }
 
 std::vector<std::wstring> TMainForm::OriginalPackages() const {

@@ -270,7 +270,15 @@ void TControl::HandleMouse(TMessage& message, TMouseButton button, bool down, bo
     if (capture) SetMouseCapture(false);
     if (button == mbLeft && (ControlState & csClicked)) {
       ControlState &= ~csClicked;
-      if (InClientArea(*this, point)) Click();
+      if (InClientArea(*this, point)) {
+        try {
+          Click();
+        } catch (...) {
+          // The release still happens: a button whose click failed must not stay pressed.
+          if (!(ControlStyle & csNoStdEvents)) MouseUp(button, shift, point.x, point.y);
+          throw;
+        }
+      }
     }
     if (!(ControlStyle & csNoStdEvents)) MouseUp(button, shift, point.x, point.y);
   }

@@ -130,6 +130,45 @@ std::unique_ptr<vcl::TBitmap> PaintToBitmap(vcl::TWinControl& control) {
   return image;
 }
 
+namespace {
+
+// Paints `window` and, over it, its visible child windows, at `origin` of the image.
+void PaintInto(HDC dc, HWND window, POINT origin) {
+  const int saved = ::SaveDC(dc);
+  ::SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+  RECT client{};
+  ::GetClientRect(window, &client);
+  ::IntersectClipRect(dc, 0, 0, client.right, client.bottom);
+  ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+  ::RestoreDC(dc, saved);
+  // Children in z-order from the bottom up, so that the upper ones cover the lower.
+  std::vector<HWND> children;
+  for (HWND child = ::GetWindow(window, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT))
+    children.push_back(child);
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    if (!::IsWindowVisible(*it)) continue;
+    POINT childOrigin{0, 0};
+    ::MapWindowPoints(*it, window, &childOrigin, 1);
+    const int before = ::SaveDC(dc);
+    RECT bounds{};
+    ::GetClientRect(*it, &bounds);
+    ::OffsetRect(&bounds, origin.x + childOrigin.x, origin.y + childOrigin.y);
+    ::IntersectClipRect(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
+    PaintInto(dc, *it, POINT{origin.x + childOrigin.x, origin.y + childOrigin.y});
+    ::RestoreDC(dc, before);
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<vcl::TBitmap> PaintWindowTree(vcl::TWinControl& control) {
+  PumpMessages();
+  const vcl::TRect client = control.ClientRect();
+  auto image = std::make_unique<vcl::TBitmap>(vcl::RectWidth(client), vcl::RectHeight(client), vcl::pf24bit);
+  PaintInto(image->Canvas().Handle(), control.Handle(), POINT{0, 0});
+  return image;
+}
+
 std::unique_ptr<vcl::TBitmap> PaintToBitmap(vcl::TGraphicControl& control) {
   auto whole = PaintToBitmap(*control.Parent());
   auto image = std::make_unique<vcl::TBitmap>(control.Width(), control.Height(), vcl::pf24bit);

@@ -59,6 +59,9 @@ POINT ScreenPointOf(const vcl::TControl& control, int x, int y);
 
 // The control's client area as the control paints it (WM_PRINTCLIENT), in a 24-bit image.
 std::unique_ptr<vcl::TBitmap> PaintToBitmap(vcl::TWinControl& control);
+// A window and every window inside it, each painted where it shows (WM_PRINTCLIENT), in one image
+// of the window's client area: what the user sees of it.
+std::unique_ptr<vcl::TBitmap> PaintWindowTree(vcl::TWinControl& control);
 // A windowless control as its parent paints it, cut out of the parent's image.
 std::unique_ptr<vcl::TBitmap> PaintToBitmap(vcl::TGraphicControl& control);
 
