@@ -2,11 +2,16 @@
 
 #include "KorDelphiUtils.h"
 #include "MainUnit.h"
+#include "Unattended.h"
 #include "vcl/Forms.h"
+#include "vcl/OwnedHandle.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -27,10 +32,77 @@ void RestrictDllSearchToSystemFolder() {
   ::SetDllDirectoryW(L"");  // takes the current folder out of the search on every system
 }
 
+std::vector<std::wstring> Arguments() {
+  int count = 0;
+  wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  std::vector<std::wstring> result;
+  for (int i = 1; i < count && arguments != nullptr; ++i) result.emplace_back(arguments[i]);
+  ::LocalFree(arguments);
+  return result;
+}
+
+std::wstring ProgramFolder() {
+  std::wstring path(MAX_PATH, L'\0');
+  while (::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())) >= path.size())
+    path.resize(path.size() * 2);
+  path.resize(path.find(L'\0'));
+  return path.substr(0, path.find_last_of(L'\\') + 1);
+}
+
+// Where the lines of the mode without a window go: the standard output the program was given (a
+// pipe or a file), or the console of the command prompt it was started from. A window program
+// has no console of its own.
+class TStandardOutput {
+public:
+  TStandardOutput() {
+    handle_ = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if ((handle_ == nullptr || handle_ == INVALID_HANDLE_VALUE) && ::AttachConsole(ATTACH_PARENT_PROCESS)) {
+      console_.Reset(::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, 0, nullptr));
+      handle_ = console_.Get();
+    }
+    DWORD mode = 0;
+    isConsole_ = handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle_, &mode);
+  }
+
+  void Line(const std::wstring& text) const {
+    if (handle_ == nullptr || handle_ == INVALID_HANDLE_VALUE) return;
+    const std::wstring line = text + L"\r\n";
+    DWORD written = 0;
+    if (isConsole_) {
+      ::WriteConsoleW(handle_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+      return;
+    }
+    const int size = static_cast<int>(line.size());
+    const int needed = ::WideCharToMultiByte(CP_UTF8, 0, line.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(needed), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, line.data(), size, bytes.data(), needed, nullptr, nullptr);
+    ::WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  }
+
+private:
+  HANDLE handle_ = nullptr;
+  vcl::TKernelHandle console_;
+  bool isConsole_ = false;
+};
+
+int RunWithoutWindow(const std::vector<std::wstring>& arguments) {
+  const TStandardOutput output;
+  TUnattendedEnvironment environment;
+  environment.LibraryDir = ProgramFolder();
+  environment.IsDelphiRunning = [] { return TKorDelphiUtils(nullptr).IsDelphiRunning(); };
+  environment.Output = [&output](const std::wstring& line) { output.Line(line); };
+  return RunUnattended(std::vector<std::wstring>(arguments.begin() + 1, arguments.end()), environment);
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   RestrictDllSearchToSystemFolder();
+
+  // Build machines run the installer without a window; any other first argument keeps the wizard.
+  const std::vector<std::wstring> arguments = Arguments();
+  if (!arguments.empty() && arguments[0] == kSilentSwitch) return RunWithoutWindow(arguments);
 
   vcl::TApplication application;
   application.Title = kApplicationTitle;

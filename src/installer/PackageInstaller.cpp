@@ -79,20 +79,25 @@ const std::vector<std::wstring>& LibraryPackageNames() {
   return names;
 }
 
+size_t FindSearchPathEntry(const std::wstring& searchPath, const std::wstring& entry, size_t from) {
+  if (entry.empty()) return std::wstring::npos;
+  for (size_t at = from; at + entry.size() <= searchPath.size(); ++at) {
+    const size_t end = at + entry.size();
+    if (SamePathText(std::wstring_view(searchPath).substr(at, entry.size()), entry) &&
+        (end == searchPath.size() || searchPath[end] == L';'))
+      return at;
+  }
+  return std::wstring::npos;
+}
+
 std::wstring RemoveSearchPathEntry(const std::wstring& searchPath, const std::wstring& entry, bool& removed) {
   removed = false;
   std::wstring result = searchPath;
-  if (entry.empty()) return result;
-  size_t at = 0;
-  while (at + entry.size() <= result.size()) {
-    const size_t end = at + entry.size();
-    if (SamePathText(std::wstring_view(result).substr(at, entry.size()), entry) &&
-        (end == result.size() || result[end] == L';')) {
-      result.erase(at, entry.size());
-      removed = true;
-      continue;  // what follows may be the entry again
-    }
-    ++at;
+  // What follows a removed entry may be the entry again: the search goes on from the same place.
+  for (size_t at = FindSearchPathEntry(result, entry, 0); at != std::wstring::npos;
+       at = FindSearchPathEntry(result, entry, at)) {
+    result.erase(at, entry.size());
+    removed = true;
   }
   return result;
 }

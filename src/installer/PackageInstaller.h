@@ -71,6 +71,11 @@ private:
   std::wstring lastLogLine_;
 };
 
+// Where the first whole occurrence of `entry` (";" + folder) starts in a "Search Path" value, from
+// position `from` on, compared as the system compares paths (ignoring case); npos when none. An
+// occurrence is whole when ";" or the end of the value follows it.
+size_t FindSearchPathEntry(const std::wstring& searchPath, const std::wstring& entry, size_t from = 0);
+
 // The value "Search Path" without any whole occurrence of `entry` (";" + folder), compared as the
 // system compares paths, ignoring case; an occurrence is whole when ";" or the end follows it.
 // Sets `removed` when one was found.

@@ -1,0 +1,357 @@
+#include "Unattended.h"
+
+#include "InstallerUtils.h"
+#include "PackageInstaller.h"
+#include "utilRegistry.h"
+#include "vcl/OwnedHandle.h"
+#include "vcl/SysUtils.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+constexpr wchar_t kSearchPathValue[] = L"Search Path";
+
+// The lines of a run: to the output and, when asked, to a UTF-8 log file.
+class TLog {
+public:
+  explicit TLog(std::function<void(const std::wstring&)> output) : output_(std::move(output)) {}
+
+  // False when the file cannot be created.
+  bool OpenFile(const std::wstring& path) {
+    file_.Reset(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    return static_cast<bool>(file_);
+  }
+
+  void Line(const std::wstring& text) {
+    if (output_) output_(text);
+    if (!file_) return;
+    const std::wstring line = text + L"\r\n";
+    const int size = static_cast<int>(line.size());
+    const int needed = ::WideCharToMultiByte(CP_UTF8, 0, line.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(needed), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, line.data(), size, bytes.data(), needed, nullptr, nullptr);
+    DWORD written = 0;
+    ::WriteFile(file_.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  }
+
+private:
+  std::function<void(const std::wstring&)> output_;
+  vcl::TKernelHandle file_;
+};
+
+// The process page without a window: log lines are the run's lines, boxes become lines too, and
+// what only a window shows (progress, status, looks) is dropped.
+class TLogHost : public IInstallHost {
+public:
+  TLogHost(TLog& log, const TDelphiCompiler& compiler, std::wstring libraryDir, std::vector<int> groups)
+      : log_(log), compiler_(compiler), libraryDir_(std::move(libraryDir)), groups_(std::move(groups)) {}
+
+  void ProcessMessages() override {
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+  }
+  void ShowErrorBox(const std::wstring& text) override { log_.Line(text); }
+  void LogLine(const std::wstring& text) override { log_.Line(text); }
+  void StepProgress() override {}
+  std::vector<int> PackageGroupStates() override { return groups_; }
+  const TDelphiCompiler* SelectedCompiler() override { return &compiler_; }
+  std::wstring LibraryDir() override { return libraryDir_; }
+  std::wstring Caption() override { return L"Korrin Installer"; }
+  void FormatLastLogLine(TLogStyle, vcl::TColor) override {}
+  void SetProgressMax(int) override {}
+  std::wstring StatusText() override { return status_; }
+  void SetStatusText(const std::wstring& text) override { status_ = text; }
+  void SetEndText(const std::wstring& text) override { EndText = text; }
+  void ShowEndPage() override {}
+  std::unique_ptr<ICompileMonitor> CreateCompileMonitor() override {
+    return std::make_unique<TWindowlessCompileMonitor>([this] { ProcessMessages(); });
+  }
+
+  // The end page's text when the procedure set one: the build failed.
+  std::wstring EndText;
+
+private:
+  TLog& log_;
+  TDelphiCompiler compiler_;
+  std::wstring libraryDir_;
+  std::vector<int> groups_;
+  std::wstring status_;
+};
+
+struct TOptions {
+  std::wstring Action;
+  std::optional<std::wstring> Ide;
+  std::optional<std::vector<std::wstring>> Packages;
+  std::optional<std::wstring> LogFile;
+};
+
+std::vector<std::wstring> SplitList(const std::wstring& text) {
+  std::vector<std::wstring> items;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = text.find(L',', start);
+    const std::wstring item = vcl::Trim(text.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start));
+    if (!item.empty()) items.push_back(item);
+    if (comma == std::wstring::npos) return items;
+    start = comma + 1;
+  }
+}
+
+// The options, or the usage error's text.
+std::optional<std::wstring> ParseOptions(const std::vector<std::wstring>& arguments, TOptions& options) {
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::wstring& argument = arguments[i];
+    const bool hasValue = i + 1 < arguments.size();
+    if (argument == L"-ide" || argument == L"-packages" || argument == L"-log") {
+      if (!hasValue) return L"The switch " + argument + L" needs a value.";
+      const std::wstring& value = arguments[++i];
+      if (argument == L"-ide") options.Ide = value;
+      else if (argument == L"-packages") options.Packages = SplitList(value);
+      else options.LogFile = value;
+    } else if (!argument.empty() && argument[0] == L'-') {
+      return L"Unknown switch: " + argument + L".";
+    } else if (options.Action.empty()) {
+      options.Action = argument;
+    } else {
+      return L"Unexpected argument: " + argument + L".";
+    }
+  }
+  if (options.Action.empty()) return L"No action given.";
+  for (const wchar_t* action : {L"install", L"uninstall", L"check", L"verify"})
+    if (options.Action == action) return std::nullopt;
+  return L"Unknown action: " + options.Action + L".";
+}
+
+std::optional<int> VersionCode(const std::wstring& ide) {
+  if (ide == L"6") return kDelphi6;
+  if (ide == L"7") return kDelphi7;
+  if (ide == L"2005") return kDelphi2005;
+  if (ide == L"2006") return kDelphi2006;
+  return std::nullopt;
+}
+
+// The packages to process, "KorCore" first, in the library's order.
+std::vector<std::wstring> ChosenPackages(const std::optional<std::vector<std::wstring>>& named) {
+  std::vector<std::wstring> packages;
+  for (const std::wstring& package : LibraryPackageNames())
+    if (package == kCorePackage || !named || std::find(named->begin(), named->end(), package) != named->end())
+      packages.push_back(package);
+  return packages;
+}
+
+// The package tree's groups with the chosen packages checked.
+std::vector<int> GroupStates(const std::vector<std::wstring>& packages) {
+  std::vector<int> states;
+  const std::vector<std::wstring>& names = LibraryPackageNames();
+  for (size_t k = 1; k < names.size(); ++k)
+    states.push_back(std::find(packages.begin(), packages.end(), names[k]) != packages.end() ? kCheckedGroupState : 1);
+  return states;
+}
+
+// One line of check or verify: its finding, counted when it is a problem.
+class TFindings {
+public:
+  explicit TFindings(TLog& log) : log_(log) {}
+  void Report(bool ok, const std::wstring& text) {
+    log_.Line((ok ? L"OK: " : L"PROBLEM: ") + text);
+    if (!ok) ++problems_;
+  }
+  int Problems() const { return problems_; }
+
+private:
+  TLog& log_;
+  int problems_ = 0;
+};
+
+bool CanOpenForWriting(HKEY root, const std::wstring& key, REGSAM access) {
+  vcl::TRegKeyHandle opened;
+  return ::RegOpenKeyExW(root, key.c_str(), 0, access, opened.Receive()) == ERROR_SUCCESS;
+}
+
+// Whether a file can be made in the folder: a probe file, removed at once.
+bool FolderTakesFiles(const std::wstring& folder) {
+  if (!vcl::DirectoryExists(folder)) return false;
+  const std::wstring probe = folder + L"~kvcl-write-probe.tmp";
+  const HANDLE file = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  ::CloseHandle(file);
+  ::DeleteFileW(probe.c_str());
+  return true;
+}
+
+int Check(const TPackageBuild& build, const TUnattendedEnvironment& environment, TLog& log) {
+  TFindings findings(log);
+  const TDelphiCompiler& ide = build.Compiler;
+  findings.Report(vcl::DirectoryExists(ide.RootDir + L"\\"), ide.Name + L" is installed in " + ide.RootDir);
+  findings.Report(vcl::FileExists(ide.CompilerPath), L"the compiler " + ide.CompilerPath);
+  const std::wstring resourceCompiler = ide.RootDir + L"\\Bin\\brcc32.exe";
+  findings.Report(vcl::FileExists(resourceCompiler), L"the resource compiler " + resourceCompiler);
+  std::vector<std::wstring> missing;
+  for (const TPackageProject& project : build.Projects())
+    if (!vcl::FileExists(build.ProjectsDir() + project.Name + L".dpk")) missing.push_back(project.Name + L".dpk");
+  std::wstring missingText;
+  for (const std::wstring& name : missing) missingText += (missingText.empty() ? L"" : L", ") + name;
+  findings.Report(missing.empty(), L"the projects in " + build.ProjectsDir() +
+                                       (missing.empty() ? L"" : L" (missing: " + missingText + L")"));
+  findings.Report(FolderTakesFiles(ide.BplDir), L"the package folder " + ide.BplDir + L" exists and can be written");
+  const std::wstring base = build.Tags.RegistryBaseKey;
+  const bool library = CanOpenForWriting(ide.RegistryRoot, base + L"Library", KEY_QUERY_VALUE | KEY_SET_VALUE);
+  findings.Report(library, L"the registry key HKEY_CURRENT_USER\\" + base + L"Library can be written");
+  vcl::TRegKeyHandle known;
+  const bool knownExists = ::RegOpenKeyExW(ide.RegistryRoot, (base + L"Known Packages").c_str(), 0, KEY_READ,
+                                           known.Receive()) == ERROR_SUCCESS;
+  const bool knownWritable =
+      knownExists ? CanOpenForWriting(ide.RegistryRoot, base + L"Known Packages", KEY_QUERY_VALUE | KEY_SET_VALUE)
+                  : CanOpenForWriting(ide.RegistryRoot, base.substr(0, base.size() - 1), KEY_CREATE_SUB_KEY);
+  findings.Report(knownWritable, L"the registry key HKEY_CURRENT_USER\\" + base + L"Known Packages can be written");
+  const bool running = environment.IsDelphiRunning && environment.IsDelphiRunning();
+  findings.Report(!running, L"no Delphi IDE is running");
+  if (running) return ueIdeRunning;
+  return findings.Problems() == 0 ? ueDone : ueFailed;
+}
+
+int Verify(const TPackageBuild& build, TLog& log) {
+  TFindings findings(log);
+  const TDelphiCompiler& ide = build.Compiler;
+  const std::wstring base = build.Tags.RegistryBaseKey;
+  std::wstring searchPath;
+  ReadRegistryString(ide.RegistryRoot, base + L"Library", kSearchPathValue, searchPath);
+  const std::wstring entry = L";" + build.LibraryDir + L"Source";
+  findings.Report(FindSearchPathEntry(searchPath, entry) != std::wstring::npos,
+                  L"\"Search Path\" holds " + build.LibraryDir + L"Source");
+  for (const std::wstring& package : build.Packages) {
+    for (const wchar_t* kind : {L"R.bpl", L"R.dcp"}) {
+      const std::wstring file = ide.BplDir + package + build.Tags.PackageSuffix + kind;
+      findings.Report(vcl::FileExists(file), L"the package file " + file);
+    }
+    if (!TPackageBuild::HasDesignProject(package)) continue;
+    const std::wstring design = ide.BplDir + build.ProjectName(package, false) + L".bpl";
+    std::wstring registered;
+    const bool isRegistered = ReadRegistryString(ide.RegistryRoot, base + L"Known Packages", design, registered);
+    if (!isRegistered) {
+      findings.Report(false, L"\"Known Packages\" holds " + design);
+      continue;
+    }
+    std::wstring description;
+    try {
+      description = GetPackageDescription(design);
+    } catch (const vcl::Exception& error) {
+      findings.Report(false, L"\"Known Packages\" holds " + design + L", but " + error.Message());
+      continue;
+    }
+    const std::wstring expected = description.empty() ? kUntitledPackageText : description;
+    findings.Report(registered == expected, L"\"Known Packages\" holds " + design + L" as \"" + registered + L"\"" +
+                                                (registered == expected ? L"" : L", the package says \"" + expected + L"\""));
+  }
+  return findings.Problems() == 0 ? ueDone : ueFailed;
+}
+
+}  // namespace
+
+std::wstring UnattendedUsage() {
+  return L"Usage: KVCLInstall.exe -silent ACTION [-ide VERSION] [-packages NAME,NAME,...] [-log FILE]\r\n"
+         L"\r\n"
+         L"Actions:\r\n"
+         L"  install    build the packages for the IDE and register them, as the wizard does\r\n"
+         L"  uninstall  remove the built packages and the library's registry entries\r\n"
+         L"  check      change nothing; say whether an install can run\r\n"
+         L"  verify     change nothing; say whether the library is registered as an install leaves it\r\n"
+         L"\r\n"
+         L"  -ide 6|7|2005|2006   the target IDE (default: the oldest one installed)\r\n"
+         L"  -packages A,B,...    the packages (default: all); KorCore is always built first\r\n"
+         L"  -log FILE            also write the lines to FILE (UTF-8)\r\n"
+         L"\r\n"
+         L"Exit codes:\r\n"
+         L"  0  done (check and verify: nothing wrong)\r\n"
+         L"  1  the build failed, or check or verify found a problem\r\n"
+         L"  2  usage error: unknown action, switch, IDE or package, or no IDE installed\r\n"
+         L"  3  a Delphi IDE is running\r\n"
+         L"  4  a file or registry value cannot be written, or a package cannot be read\r\n";
+}
+
+int RunUnattended(const std::vector<std::wstring>& arguments, const TUnattendedEnvironment& environment) {
+  TLog log(environment.Output);
+  const auto usageError = [&](const std::wstring& message) {
+    log.Line(message);
+    log.Line(L"KVCLInstall.exe -silent -help shows the usage.");
+    return ueUsage;
+  };
+  const auto printUsage = [&] {
+    const std::wstring usage = UnattendedUsage();
+    for (size_t start = 0; start < usage.size();) {
+      const size_t end = usage.find(L"\r\n", start);
+      log.Line(usage.substr(start, end - start));
+      start = end == std::wstring::npos ? usage.size() : end + 2;
+    }
+  };
+  if (arguments.empty()) {
+    printUsage();
+    return ueUsage;
+  }
+  if (arguments.size() == 1 && arguments[0] == L"-help") {
+    printUsage();
+    return ueDone;
+  }
+  TOptions options;
+  if (const std::optional<std::wstring> error = ParseOptions(arguments, options)) return usageError(*error);
+  if (options.LogFile && !log.OpenFile(*options.LogFile)) {
+    log.Line(L"The log file " + *options.LogFile + L" cannot be written: " + vcl::SysErrorMessage(::GetLastError()));
+    return uePlatformError;
+  }
+  if (options.Packages) {
+    const std::vector<std::wstring>& names = LibraryPackageNames();
+    for (const std::wstring& package : *options.Packages)
+      if (std::find(names.begin(), names.end(), package) == names.end())
+        return usageError(L"Unknown package: " + package + L".");
+  }
+
+  const TDelphiCompilers compilers(environment.Detection);
+  if (compilers.Count() == 0) return usageError(L"No Delphi IDE is installed.");
+  const TDelphiCompiler* target = &compilers.Items(compilers.Count() - 1);  // the oldest, as the wizard checks it
+  if (options.Ide) {
+    const std::optional<int> version = VersionCode(*options.Ide);
+    if (!version) return usageError(L"Unknown IDE: " + *options.Ide + L" (6, 7, 2005 or 2006).");
+    target = nullptr;
+    for (int i = 0; i < compilers.Count(); ++i)
+      if (compilers.Items(i).Version == *version) target = &compilers.Items(i);
+    if (target == nullptr) return usageError(L"Delphi " + *options.Ide + L" is not installed.");
+  }
+  log.Line(L"IDE: " + target->Name + L" in " + target->RootDir);
+
+  const std::vector<std::wstring> packages = ChosenPackages(options.Packages);
+  TPackageBuild build;
+  build.LibraryDir = environment.LibraryDir;
+  build.Compiler = *target;
+  build.Tags = *IdeTagsForVersion(target->Version);
+  build.Packages = packages;
+  if (options.Action == L"check") return Check(build, environment, log);
+  if (options.Action == L"verify") return Verify(build, log);
+
+  if (environment.IsDelphiRunning && environment.IsDelphiRunning()) {
+    log.Line(L"Vous devez fermer Delphi avant toute op\u00e9ration.");
+    return ueIdeRunning;
+  }
+  TLogHost host(log, *target, environment.LibraryDir, GroupStates(packages));
+  TPackageInstaller installer(host);
+  try {
+    if (options.Action == L"install") installer.InstallPackages();
+    else installer.Uninstall();
+  } catch (const vcl::Exception& error) {
+    log.Line(error.Message());
+    return uePlatformError;
+  } catch (const std::exception& error) {
+    log.Line(vcl::AnsiToWide(error.what()));
+    return uePlatformError;
+  }
+  if (!host.EndText.empty()) {
+    log.Line(host.EndText);
+    return ueFailed;
+  }
+  return ueDone;
+}
