@@ -1,0 +1,202 @@
+// The mode without a window on a simulated machine: each action's lines and exit code.
+
+#include "TestSupport.h"
+#include "TextFiles.h"
+#include "Unattended.h"
+#include "utilRegistry.h"
+#include "vcl/SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+constexpr wchar_t kD7Library[] = L"Software\\Borland\\Delphi\\7.0\\Library";
+
+class Unattended : public testing::Test {
+protected:
+  explicit Unattended(const std::wstring& registerOptions = L"") : machine({L"7"}, registerOptions) {}
+
+  int Run(std::vector<std::wstring> arguments) {
+    lines.clear();
+    TUnattendedEnvironment environment;
+    environment.LibraryDir = machine.LibraryDir();
+    environment.Detection.Root = machine.RegistryRoot();
+    const std::wstring documents = machine.Folder().Path() + L"Documents";
+    environment.Detection.DocumentsFolder = [documents] { return documents; };
+    environment.IsDelphiRunning = [this] { return ideRunning; };
+    environment.Output = [this](const std::wstring& line) { lines.push_back(line); };
+    return RunUnattended(arguments, environment);
+  }
+  // Whether a line holds the text.
+  bool Said(const std::wstring& text) const {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::wstring& line) { return line.find(text) != std::wstring::npos; });
+  }
+  std::wstring SearchPath() const {
+    std::wstring value = L"(absent)";
+    ReadRegistryString(machine.RegistryRoot(), kD7Library, L"Search Path", value);
+    return value;
+  }
+  std::wstring BplDir() const { return machine.Ide(70).BplDir; }
+  void TearDown() override {
+    if (!HasFailure()) return;
+    for (const std::wstring& line : lines) std::printf("  %s\n", test::Ansi(line).c_str());
+  }
+
+  test::TSimulatedMachine machine;
+  std::vector<std::wstring> lines;
+  bool ideRunning = false;
+};
+
+TEST_F(Unattended, InstallThenVerifyThenUninstallThenVerify) {
+  EXPECT_EQ(Run({L"install", L"-packages", L"KorButtons"}), ueDone);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], L"IDE: Delphi 7 in " + machine.Ide(70).RootDir);
+  EXPECT_EQ(lines[1], L"BRCC32> Compiling KorCoreD7R.RC...");
+  EXPECT_TRUE(Said(L"Turbo Incremental Link"));
+  EXPECT_TRUE(vcl::FileExists(BplDir() + L"KorButtonsD7Dsgn.bpl"));
+  EXPECT_FALSE(vcl::FileExists(BplDir() + L"KorLabelsD7R.bpl"));
+
+  EXPECT_EQ(Run({L"verify", L"-packages", L"KorButtons", L"-ide", L"7"}), ueDone);
+  EXPECT_FALSE(Said(L"PROBLEM: "));
+  EXPECT_TRUE(Said(L"OK: \"Known Packages\" holds " + BplDir() + L"KorButtonsD7Dsgn.bpl as \"KVCL Buttons Components\""));
+  // All packages were not installed.
+  EXPECT_EQ(Run({L"verify"}), ueFailed);
+  EXPECT_TRUE(Said(L"PROBLEM: the package file " + BplDir() + L"KorLabelsD7R.bpl"));
+
+  EXPECT_EQ(Run({L"uninstall"}), ueDone);
+  EXPECT_TRUE(Said(L"Deleting 'Search Path' Registry Entry..."));
+  EXPECT_EQ(Run({L"verify", L"-packages", L"KorButtons"}), ueFailed);
+  EXPECT_TRUE(Said(L"PROBLEM: \"Search Path\" holds " + machine.LibraryDir() + L"Source"));
+}
+
+TEST_F(Unattended, ACompileErrorIsExitCodeOneWithTheFailingLine) {
+  const test::TScopedEnvironment script(L"KVCL_SIM_DCC32", L"@KorButtonsD7R error");
+  const std::wstring before = SearchPath();
+  EXPECT_EQ(Run({L"install", L"-packages", L"KorButtons"}), ueFailed);
+  EXPECT_TRUE(Said(L"KorButtonsD7R.dpk(16) Error: Undeclared identifier: 'X'"));
+  EXPECT_EQ(lines.back(), L"Erreur lors de l'installation. Veuillez renouveler l'op\u00e9ration.");
+  EXPECT_EQ(SearchPath(), before);
+}
+
+TEST_F(Unattended, APackageThatCannotBeReadIsExitCodeFourAndTheRegistryIsAsBefore) {
+  // The design package's compile ends at once and writes nothing.
+  const test::TScopedEnvironment script(L"KVCL_SIM_DCC32", L"@KorButtonsD7Dsgn exit 0");
+  const std::wstring before = SearchPath();
+  EXPECT_EQ(Run({L"install", L"-packages", L"KorButtons"}), uePlatformError);
+  EXPECT_EQ(lines.back().rfind(L"Impossible de charger le paquet " + BplDir() + L"KorButtonsD7Dsgn.bpl.", 0), 0u);
+  EXPECT_EQ(SearchPath(), before);
+}
+
+TEST_F(Unattended, UsageErrorsAreExitCodeTwo) {
+  const std::vector<std::vector<std::wstring>> cases = {
+      {},
+      {L"reinstall"},
+      {L"install", L"-fast"},
+      {L"install", L"-ide", L"2009"},
+      {L"install", L"-ide", L"2006"},  // a version that is not installed
+      {L"install", L"-packages", L"KorButtons,korlabels"},
+      {L"install", L"-ide"},
+      {L"install", L"check"},
+  };
+  for (const auto& arguments : cases) {
+    SCOPED_TRACE(arguments.empty() ? std::string("(none)") : test::Ansi(arguments.back()));
+    EXPECT_EQ(Run(arguments), ueUsage);
+    EXPECT_FALSE(lines.empty());
+  }
+  EXPECT_EQ(Run({L"-help"}), ueDone);
+  EXPECT_TRUE(Said(L"Exit codes:"));
+  EXPECT_FALSE(vcl::FileExists(machine.LibraryDir() + L"Packages\\D7\\KorCoreD7R.cfg")) << "nothing ran";
+}
+
+TEST_F(Unattended, AnOpenIdeStopsTheInstallAndIsReportedByCheck) {
+  ideRunning = true;
+  EXPECT_EQ(Run({L"install"}), ueIdeRunning);
+  EXPECT_EQ(lines.back(), L"Vous devez fermer Delphi avant toute op\u00e9ration.");
+  EXPECT_FALSE(vcl::FileExists(machine.LibraryDir() + L"Packages\\D7\\KorCoreD7R.cfg"));
+  EXPECT_EQ(Run({L"check"}), ueIdeRunning);
+  EXPECT_TRUE(Said(L"PROBLEM: no Delphi IDE is running"));
+}
+
+TEST_F(Unattended, CheckFindsWhatWouldStopAnInstallAndChangesNothing) {
+  EXPECT_EQ(Run({L"check"}), ueDone);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::wstring& line) { return line.rfind(L"OK: ", 0) == 0; }),
+            8);
+  const std::wstring bpl = BplDir();
+  struct TCase {
+    const char* Name;
+    std::function<void()> Break;
+    std::function<void()> Repair;
+    const wchar_t* Problem;
+  };
+  const std::wstring project = machine.LibraryDir() + L"Packages\\D7\\KorButtonsD7Dsgn.dpk";
+  const std::string projectText = test::ReadBytes(project);
+  const std::wstring folder = bpl.substr(0, bpl.size() - 1);
+  const TCase cases[] = {
+      {"missing project", [&] { ::DeleteFileW(project.c_str()); }, [&] { test::WriteBytes(project, projectText); },
+       L"(missing: KorButtonsD7Dsgn.dpk)"},
+      {"missing package folder", [&] { ::RemoveDirectoryW(folder.c_str()); }, [&] { ::CreateDirectoryW(folder.c_str(), nullptr); },
+       L"PROBLEM: the package folder"},
+      {"package folder is a file",
+       [&] {
+         ::RemoveDirectoryW(folder.c_str());
+         test::WriteBytes(folder, "not a folder");
+       },
+       [&] {
+         ::DeleteFileW(folder.c_str());
+         ::CreateDirectoryW(folder.c_str(), nullptr);
+       },
+       L"PROBLEM: the package folder"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Break();
+    EXPECT_EQ(Run({L"check"}), ueFailed);
+    EXPECT_TRUE(Said(c.Problem));
+    c.Repair();
+  }
+  // The probe file is gone, and nothing was written.
+  WIN32_FIND_DATAW entry;
+  const HANDLE search = ::FindFirstFileW((bpl + L"*").c_str(), &entry);
+  int files = 0;
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++files;
+    } while (::FindNextFileW(search, &entry));
+    ::FindClose(search);
+  }
+  EXPECT_EQ(files, 0);
+  EXPECT_FALSE(vcl::FileExists(machine.LibraryDir() + L"Packages\\D7\\KorCoreD7R.cfg"));
+}
+
+class UnattendedWithoutCompiler : public Unattended {
+protected:
+  UnattendedWithoutCompiler() : Unattended(L"--no-compiler") {}
+};
+
+TEST_F(UnattendedWithoutCompiler, CheckReportsTheMissingCompiler) {
+  EXPECT_EQ(Run({L"check"}), ueFailed);
+  EXPECT_TRUE(Said(L"PROBLEM: the compiler "));
+  EXPECT_TRUE(Said(L"OK: the resource compiler "));
+}
+
+// The lines also go to the log file, in UTF-8.
+TEST_F(Unattended, TheLogFileHoldsTheSameLinesInUtf8) {
+  test::TTempFolder logs{L"Logs"};
+  const std::wstring file = logs.Path() + L"install.log";
+  EXPECT_EQ(Run({L"check", L"-log", file}), ueDone);
+  std::string expected;
+  for (const std::wstring& line : lines) {
+    const int needed = ::WideCharToMultiByte(CP_UTF8, 0, line.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(needed - 1), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, line.c_str(), -1, bytes.data(), needed, nullptr, nullptr);
+    expected += bytes + "\r\n";
+  }
+  EXPECT_EQ(test::ReadBytes(file), expected);
+  EXPECT_NE(expected.find("Biblioth\xC3\xA8que"), std::string::npos) << "the accent of the library's folder";
+  EXPECT_EQ(Run({L"check", L"-log", logs.Path() + L"no such folder\\x.log"}), uePlatformError);
+}
+
+}  // namespace
