@@ -6,6 +6,7 @@
 #include "PackageTree.h"
 #include "RealInput.h"
 #include "TestSupport.h"
+#include "Unattended.h"
 
 #include <gtest/gtest.h>
 
@@ -466,6 +467,38 @@ TEST_F(MainForm, ALibraryWithoutItsPackagesFolderEndsInTheFileError) {
       << test::Ansi(test::ReportedErrors()[0]);
   EXPECT_EQ(State(), "4|Installer|Retour|1");
   test::ReportedErrors().clear();
+}
+
+}  // namespace
+
+namespace {
+
+// The same install through the window and without one writes the same process log; the mode
+// without a window only adds its own lines (the chosen IDE first).
+TEST_F(MainForm, TheModeWithoutAWindowLogsWhatTheWizardsProcessLogShows) {
+  test::TSimulatedMachine windowed;
+  test::TSimulatedMachine silent;
+  const test::TScopedEnvironment script(L"KVCL_SIM_DCC32", L"@KorButtonsD7R showcase\n@KorButtonsD7Dsgn hint");
+  Open({}, windowed.RegistryRoot(), windowed.LibraryDir());
+  for (int i = 0; i < 3; ++i) Next();
+  for (TTreeNode* node = form->PackageView->Items().GetFirstNode(); node != nullptr; node = node->GetNextSibling())
+    node->SetStateIndex(node->Text() == L"Kor Buttons" ? kStateChecked : kStateUnchecked);
+  Next();
+  Next();
+  ASSERT_EQ(State(), "5|Fermer|hidden|1");
+  std::vector<std::wstring> wizardLog;
+  for (int i = 0; i < form->ProcessLog->Lines().Count(); ++i) wizardLog.push_back(form->ProcessLog->Lines()[i]);
+
+  std::vector<std::wstring> lines;
+  TUnattendedEnvironment environment;
+  environment.LibraryDir = silent.LibraryDir();
+  environment.Detection.Root = silent.RegistryRoot();
+  environment.Output = [&](const std::wstring& line) { lines.push_back(line); };
+  ASSERT_EQ(RunUnattended({L"install", L"-packages", L"KorButtons"}, environment), ueDone);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front().rfind(L"IDE: Delphi 7 in ", 0), 0u);
+  lines.erase(lines.begin());
+  EXPECT_EQ(lines, wizardLog);
 }
 
 }  // namespace
