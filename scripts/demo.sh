@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Sets the machine up, builds everything, writes the demo library with the installer beside it,
-# installs the four simulated Delphi IDEs into the Wine prefix, and runs the main job on them.
+# installs the four simulated Delphi IDEs and runs the wizard on them: on the user's display when
+# there is one, otherwise on a virtual screen where the demo clicks through a whole install itself
+# and saves a picture of every page.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -8,23 +10,18 @@ build=${KVCL_BUILD_DIR:-$root/build}
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
 
-run() { "$build/wine-run" "$@"; }
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
+ide=${KVCL_DEMO_IDE:-7}
+# The demo's own prefix: the tests' shared one stays on Wine's null display driver, and this one's
+# server is ended whenever the demo is done with a screen.
+prefix="$build/wineprefix-demo"
+stop_prefix() { WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true; }
 
-library="$build/demo/KorrinVCL"
-rm -rf "$library"
-mkdir -p "$library"
-run "$build/bin/IDESIM.EXE" library "$(winpath "$library")"
-cp "$build/bin/KVCLInstall.exe" "$library/"
-
-run "$build/bin/IDESIM.EXE" unregister >/dev/null
-run "$build/bin/IDESIM.EXE" register all
-
-echo
-echo "== The installer's engine on the demo library, building for Delphi ${KVCL_DEMO_IDE:-7} =="
-declare -A versions=([6]=60 [7]=70 [2005]=90 [2006]=100)
-run "$build/bin/engine-demo.exe" "$(winpath "$library")" "${versions[${KVCL_DEMO_IDE:-7}]}"
-
-echo
-echo "== KVCLInstall.exe =="
-run "$library/KVCLInstall.exe" && echo "KVCLInstall.exe ended with exit code 0"
+if [ -n "${DISPLAY:-}" ] && xdotool getdisplaygeometry >/dev/null 2>&1; then
+  # A server left from another screen would draw there.
+  stop_prefix
+  trap stop_prefix EXIT
+  KVCL_WINEPREFIX=$prefix "$root/tools/demo/wizard-demo.sh" --by-hand "$build" "$ide"
+else
+  KVCL_XSCREEN_PREFIX=$prefix "$build/xscreen-run" --size 1024x768 \
+    "$root/tools/demo/wizard-demo.sh" --driven "$build" "$ide" "$build/demo/pictures"
+fi
