@@ -83,6 +83,8 @@ void TKorVISTAButton::SetDefault(bool value) {
 void TKorVISTAButton::SetText(const std::wstring& text) {
   if (text == caption_) return;
   caption_ = text;
+  // The window's own text too: screen readers and other programs read the button by it.
+  if (HandleAllocated()) ::SetWindowTextW(Handle(), caption_.c_str());
   Repaint();
 }
 

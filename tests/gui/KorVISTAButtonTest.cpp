@@ -262,6 +262,9 @@ TEST_F(VistaButton, SettersRepaintOnlyWhenTheValueChanges) {
     EXPECT_EQ(button->Paints, paints + 1);
   }
   EXPECT_EQ(button->Caption(), L"Suivant");
+  wchar_t text[32] = {};
+  ::GetWindowTextW(button->Handle(), text, 32);
+  EXPECT_EQ(std::wstring(text), L"Suivant") << "the window's text follows the caption";
 
   const int paints = button->Paints;
   button->SetEnabled(false);
