@@ -5,6 +5,7 @@
 #include "Unattended.h"
 #include "vcl/Forms.h"
 #include "vcl/OwnedHandle.h"
+#include "vcl/SysUtils.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -73,10 +74,7 @@ public:
       ::WriteConsoleW(handle_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
       return;
     }
-    const int size = static_cast<int>(line.size());
-    const int needed = ::WideCharToMultiByte(CP_UTF8, 0, line.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(needed), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, line.data(), size, bytes.data(), needed, nullptr, nullptr);
+    const std::string bytes = vcl::WideToUtf8(line);
     ::WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
   }
 

@@ -30,11 +30,7 @@ public:
   void Line(const std::wstring& text) {
     if (output_) output_(text);
     if (!file_) return;
-    const std::wstring line = text + L"\r\n";
-    const int size = static_cast<int>(line.size());
-    const int needed = ::WideCharToMultiByte(CP_UTF8, 0, line.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(needed), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, line.data(), size, bytes.data(), needed, nullptr, nullptr);
+    const std::string bytes = vcl::WideToUtf8(text + L"\r\n");
     DWORD written = 0;
     ::WriteFile(file_.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
   }

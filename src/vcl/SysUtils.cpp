@@ -25,6 +25,15 @@ std::string WideToAnsi(std::wstring_view text) {
   return result;
 }
 
+std::string WideToUtf8(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int needed = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string result(static_cast<size_t>(needed), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, result.data(), needed, nullptr, nullptr);
+  return result;
+}
+
 std::wstring AnsiToWide(std::string_view text) {
   if (text.empty()) return {};
   const int size = static_cast<int>(text.size());

@@ -48,6 +48,8 @@ std::wstring SysErrorMessage(DWORD code);
 // Text of 8-bit files and tool output is in the system ANSI code page.
 std::string WideToAnsi(std::wstring_view text);
 std::wstring AnsiToWide(std::string_view text);
+// Logs written for other programs are UTF-8.
+std::string WideToUtf8(std::wstring_view text);
 
 // Removes blanks and control characters (codes up to 32) from both ends.
 std::wstring Trim(std::wstring_view text);

@@ -227,8 +227,25 @@ TEST_F(WizardEndToEnd, DefaultInstallForDelphi7BuildsAndRegistersEveryPackage) {
   EXPECT_EQ(CountLinesContaining(log, L"BRCC32> Compiling "), 37u);
   EXPECT_EQ(CountLinesContaining(log, L"Turbo Incremental Link"), 37u);
   EXPECT_EQ(CountLinesContaining(log, L".pas("), 0u) << "progress lines were logged";
-
   Close();
+
+  // A build machine's run of the same install logs the same lines, after the one naming the IDE.
+  // (Built packages left in place would be up to date: the compiler would say less.)
+  std::string output;
+  ASSERT_EQ(test::RunProgramReadingOutput(L"\"" + machine->InstallerPath() + L"\" -silent uninstall -ide 7", output), 0);
+  const std::wstring logFile = machine->LibraryDir() + L"silent.log";
+  ASSERT_EQ(test::RunProgramReadingOutput(L"\"" + machine->InstallerPath() + L"\" -silent install -ide 7 -log \"" +
+                                              logFile + L"\"", output), 0);
+  std::vector<std::wstring> silentLines = Lines(test::FromUtf8(test::ReadBytes(logFile)));
+  ASSERT_FALSE(silentLines.empty());
+  EXPECT_TRUE(silentLines.front().starts_with(L"IDE: Delphi 7 in ")) << test::Ansi(silentLines.front());
+  silentLines.erase(silentLines.begin());
+  EXPECT_EQ(silentLines.size(), lines.size());
+  const auto [silent, wizardLine] = std::mismatch(silentLines.begin(), silentLines.end(), lines.begin(), lines.end());
+  if (silent != silentLines.end() || wizardLine != lines.end())
+    ADD_FAILURE() << "line " << (silent - silentLines.begin() + 1) << " differs: without a window \""
+                  << (silent != silentLines.end() ? test::Ansi(*silent) : "(none)") << "\", in the wizard \""
+                  << (wizardLine != lines.end() ? test::Ansi(*wizardLine) : "(none)") << "\"";
 }
 
 TEST_F(WizardEndToEnd, Delphi2006ChosenByItsRadioButtonIsTheTarget) {

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "TextFiles.h"
+#include "vcl/OwnedHandle.h"
 #include "vcl/SysUtils.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +177,49 @@ int RunProgram(const std::wstring& commandLine) {
   ::GetExitCodeProcess(info.hProcess, &code);
   ::CloseHandle(info.hThread);
   ::CloseHandle(info.hProcess);
+  return static_cast<int>(code);
+}
+
+std::wstring FromUtf8(const std::string& bytes) {
+  if (bytes.empty()) return {};
+  const int size = static_cast<int>(bytes.size());
+  std::wstring text(static_cast<size_t>(::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, nullptr, 0)), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, text.data(), static_cast<int>(text.size()));
+  return text;
+}
+
+int RunProgramReadingOutput(const std::wstring& commandLine, std::string& output) {
+  output.clear();
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  if (!::CreatePipe(&readEnd, &writeEnd, &inherited, 0)) {
+    ADD_FAILURE() << "no pipe: error " << ::GetLastError();
+    return -1;
+  }
+  const vcl::TKernelHandle reader(readEnd);
+  vcl::TKernelHandle writer(writeEnd);
+  ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
+  startup.wShowWindow = SW_HIDE;
+  startup.hStdOutput = writeEnd;
+  startup.hStdError = writeEnd;
+  PROCESS_INFORMATION info{};
+  std::wstring command = commandLine;
+  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) {
+    ADD_FAILURE() << "cannot start " << Ansi(commandLine) << ": error " << ::GetLastError();
+    return -1;
+  }
+  const vcl::TKernelHandle process(info.hProcess), thread(info.hThread);
+  // Only the child holds the write end now: the reads end at the broken pipe when it ends.
+  writer.Reset();
+  char buffer[4096];
+  DWORD read = 0;
+  while (::ReadFile(readEnd, buffer, sizeof buffer, &read, nullptr) && read > 0) output.append(buffer, read);
+  ::WaitForSingleObject(info.hProcess, INFINITE);
+  DWORD code = 0;
+  ::GetExitCodeProcess(info.hProcess, &code);
   return static_cast<int>(code);
 }
 

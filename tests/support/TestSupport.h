@@ -97,6 +97,10 @@ std::wstring BinFolder();
 
 // Runs a program hidden and waits for it; its exit code, or -1 when it cannot be started.
 int RunProgram(const std::wstring& commandLine);
+// Runs a program hidden with its standard output (and error) going to a pipe, as a script that
+// reads its output runs it; its exit code (-1 when it cannot be started) and, in `output`, the
+// bytes it wrote.
+int RunProgramReadingOutput(const std::wstring& commandLine, std::string& output);
 
 // A user's machine in scratch places: the demo library (the installer's folder, with a blank
 // and an accent in its path) and simulated IDEs registered in a scratch key, their roots and
@@ -129,5 +133,7 @@ void WriteBytes(const std::wstring& path, const std::string& bytes);
 std::string Golden(const std::string& name, const std::vector<std::pair<std::string, std::string>>& values = {});
 
 std::string Ansi(const std::wstring& text);
+// Text a program wrote in UTF-8.
+std::wstring FromUtf8(const std::string& bytes);
 
 }  // namespace test
