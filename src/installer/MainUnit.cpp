@@ -114,16 +114,13 @@ const TDelphiCompiler* TMainForm::GetSelectedCompiler() const {
   return nullptr;
 }
 
-// Any button: the pointer's place decides, and only a press on a node's check box toggles it.
-// The tree has selected the pressed node before this runs.
-void TMainForm::PackageViewMouseDown(TObject*, TMouseButton, TShiftState, int, int) {
-  POINT cursor{};
-  ::GetCursorPos(&cursor);
-  const TPoint point = PackageView->ScreenToClient(cursor);
-  if (!(PackageView->GetHitTestInfoAt(point.x, point.y) & htOnStateIcon)) return;
+// Any button; only a press on a node's check box toggles it. The press counts where it was made:
+// on a busy machine the pointer may have moved on by the time this runs.
+void TMainForm::PackageViewMouseDown(TObject*, TMouseButton, TShiftState, int x, int y) {
+  if (!(PackageView->GetHitTestInfoAt(x, y) & htOnStateIcon)) return;
   // Not every tree view selects a node whose state icon is pressed (Wine's does not): the pressed
   // node is made the selected one, as it is in the others.
-  if (TTreeNode* pressed = PackageView->GetNodeAt(point.x, point.y); pressed != nullptr && !pressed->Selected())
+  if (TTreeNode* pressed = PackageView->GetNodeAt(x, y); pressed != nullptr && !pressed->Selected())
     PackageView->SetSelected(pressed);
   ToggleNodeState(PackageView->Selected(), kStateUnchecked, kStateChecked, kStateRadioOff, kStateRadioOn);
 }

@@ -34,6 +34,9 @@ protected:
     options.LibraryDir = libraryDir.empty() ? L"C:\\Lib\\Kit\\" : libraryDir;
     form.reset();  // names are unique among the application's forms
     form.reset(new TMainForm(Application, options));
+    // Centred on the screen the window would reach into the area kept for the tests that send
+    // real input; tests that do so move it there.
+    form->SetBounds(0, 0, form->Width(), form->Height());
     form->Show();
     test::PumpMessages();
     return *form;
@@ -313,8 +316,7 @@ class MainFormRealInput : public MainForm {
 protected:
   void SetUp() override {
     Open();
-    // Above the other tests' windows, whatever they show meanwhile.
-    ::SetWindowPos(form->Handle(), HWND_TOPMOST, 300, 300, 0, 0, SWP_NOSIZE);
+    test::PlaceInInputArea(*form, 300, 0);
     Next();
     Next();
     Next();  // the package page
@@ -380,6 +382,19 @@ TEST_F(MainFormRealInput, OnlyAClickOnAGroupsBoxOrSpaceOnItTogglesIt) {
   test::DeliverInput();
   EXPECT_EQ(docks->StateIndex(), kStateChecked);
   EXPECT_EQ(::GetCapture(), nullptr);
+}
+
+// On a busy machine the pointer may be elsewhere by the time the press is handled: the press
+// counts where it was made.
+TEST_F(MainFormRealInput, APressOnABoxCountsWhereItWasMadeNotWhereThePointerWentSince) {
+  TTreeNode* first = form->PackageView->Items().GetFirstNode();
+  TTreeNode* third = first->GetNextSibling()->GetNextSibling();
+  input::ClickAt(StateIconOf(third));
+  input::MoveTo(CaptionOf(first));
+  test::DeliverInput();
+  EXPECT_EQ(third->StateIndex(), kStateUnchecked);
+  EXPECT_EQ(first->StateIndex(), kStateChecked);
+  EXPECT_EQ(form->PackageView->Selected(), third);
 }
 
 // The process step on a simulated machine: the install runs once, however often Next is clicked
