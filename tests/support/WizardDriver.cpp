@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -225,12 +226,29 @@ HWND TWizardDriver::PackageTree() const {
   return trees.empty() ? nullptr : trees.front();
 }
 
+int TWizardDriver::GroupState(int row) const {
+  const HWND tree = PackageTree();
+  if (tree == nullptr) return -1;
+  // Item handles and states cross the process boundary as plain numbers.
+  auto item = reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+  for (int i = 0; i < row && item != nullptr; ++i)
+    item = reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)));
+  if (item == nullptr) return -1;
+  const auto state = ::SendMessageW(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_STATEIMAGEMASK);
+  return static_cast<int>((state & TVIS_STATEIMAGEMASK) >> 12);
+}
+
 void TWizardDriver::ClickGroupCheckBox(int row) {
   const HWND tree = PackageTree();
   ASSERT_NE(tree, nullptr) << "the package tree is not shown";
   POINT point{kTreeIndent + kStateIconWidth / 2, row * kTreeRowHeight + kTreeRowHeight / 2};
   ::ClientToScreen(tree, &point);
+  const int before = GroupState(row);
   Click(point);
+  // As a user looks for the tick to change before the next box: a busy program is given time,
+  // a click that changed nothing is reported here.
+  EXPECT_TRUE(WaitUntil([&] { return GroupState(row) != before; }, 10s))
+      << "a click on the box of group row " << row << " left it as it was (state " << before << ")";
 }
 
 void TWizardDriver::ClickGroupCaption(int row) {

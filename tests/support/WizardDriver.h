@@ -66,6 +66,8 @@ public:
   // The check box of a group of the package tree, by the group's row (0 = "Kor Application"),
   // all groups collapsed as they start.
   void ClickGroupCheckBox(int row);
+  // The state image of a group's box (1 unchecked, 2 checked; -1 when the tree is not shown).
+  int GroupState(int row) const;
   // The caption of a group of the package tree.
   void ClickGroupCaption(int row);
   // Unchecks every group of the package tree but those named (by row).
