@@ -176,8 +176,7 @@ void TKorHeaderPanel::Paint() {
         canvas.Draw(w - background.Width() - 1, h - background.Height() - 1, *background.Graphic());
       break;
     case hsGradient:
-      DrawGradient(canvas, Rect(w - image.GradientSize(), 1, w - 1, h - 1), kGradientBands, Color(),
-                   image.GradientColor(), gdHorizontal);
+      DrawGradientBand(canvas, Rect(w - image.GradientSize(), 1, w - 1, h - 1), image.GradientColor());
       break;
     case hsNone: break;
   }
@@ -196,15 +195,50 @@ void TKorHeaderPanel::Paint() {
   canvas.Pen().SetColor(borderColor_);
   canvas.Rectangle(0, 0, w, h);
 
+  // The captions' own fonts are selected as they are, as the canvas would select them: assigning
+  // each in turn to the canvas's font would make both fonts anew on every paint.
   const THeaderCaptions& captions = *headerCaptions_;
-  canvas.Font().Assign(captions.MainFont());
-  const int mainHeight = canvas.TextHeight(captions.MainCaption());
+  HDC dc = canvas.Handle();
+  const HGDIOBJ canvasFont = ::GetCurrentObject(dc, OBJ_FONT);
+  const COLORREF canvasTextColor = ::GetTextColor(dc);
+  const auto select = [dc](const TFont& font) {
+    ::SelectObject(dc, font.Handle());
+    ::SetTextColor(dc, ColorToRGB(font.Color()));
+  };
+  const auto textHeight = [dc](const std::wstring& text) {
+    SIZE size{0, 0};
+    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    return static_cast<int>(size.cy);
+  };
+  const auto textOut = [dc](int x, int y, const std::wstring& text) {
+    ::ExtTextOutW(dc, x, y, 0, nullptr, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+  };
+  select(captions.MainFont());
+  const int mainHeight = textHeight(captions.MainCaption());
   if (captions.SubCaption().empty()) {
-    canvas.TextOut(kCaptionLeft, h / 2 - mainHeight / 2, captions.MainCaption());
-    return;
+    textOut(kCaptionLeft, h / 2 - mainHeight / 2, captions.MainCaption());
+  } else {
+    textOut(kCaptionLeft, h / 3 - mainHeight / 2, captions.MainCaption());
+    select(captions.SubFont());
+    const int subHeight = textHeight(captions.SubCaption());
+    textOut(captions.SubCaptionBorderSpace() + kCaptionLeft, h - h / 3 - subHeight / 2, captions.SubCaption());
   }
-  canvas.TextOut(kCaptionLeft, h / 3 - mainHeight / 2, captions.MainCaption());
-  canvas.Font().Assign(captions.SubFont());
-  const int subHeight = canvas.TextHeight(captions.SubCaption());
-  canvas.TextOut(captions.SubCaptionBorderSpace() + kCaptionLeft, h - h / 3 - subHeight / 2, captions.SubCaption());
+  ::SelectObject(dc, canvasFont);
+  ::SetTextColor(dc, canvasTextColor);
+}
+
+// Draws the gradient as DrawGradient would, from an image made again only when its size or its
+// colours change.
+void TKorHeaderPanel::DrawGradientBand(TCanvas& canvas, const TRect& rect, TColor to) {
+  const TGradientKey key{RectWidth(rect), RectHeight(rect), ColorToRGB(Color()), ColorToRGB(to)};
+  if (key.Width <= 0 || key.Height <= 0) return;
+  if (!gradientReady_ || !(key == gradientKey_)) {
+    gradientReady_ = false;
+    gradient_.SetSize(key.Width, key.Height);
+    DrawGradient(gradient_.Canvas(), Rect(0, 0, key.Width, key.Height), kGradientBands, key.From, key.To,
+                 gdHorizontal);
+    gradientKey_ = key;
+    gradientReady_ = true;
+  }
+  canvas.Draw(rect.left, rect.top, gradient_);
 }

@@ -111,7 +111,21 @@ protected:
   void WMSize(vcl::TMessage& message) override;
 
 private:
+  // What the kept gradient shows.
+  struct TGradientKey {
+    int Width = 0;
+    int Height = 0;
+    COLORREF From = 0;
+    COLORREF To = 0;
+    bool operator==(const TGradientKey&) const = default;
+  };
+  void DrawGradientBand(vcl::TCanvas& canvas, const vcl::TRect& rect, vcl::TColor to);
+
   vcl::TColor borderColor_ = vcl::clGray;
   std::unique_ptr<THeaderCaptions> headerCaptions_;
   std::unique_ptr<THeaderImage> headerImage_;
+  // The gradient band, kept between paints: it takes one brush per band to draw.
+  vcl::TBitmap gradient_;
+  TGradientKey gradientKey_;
+  bool gradientReady_ = false;
 };

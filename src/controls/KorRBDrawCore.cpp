@@ -8,7 +8,10 @@ using namespace vcl;
 namespace {
 
 // Round to nearest, a tie going to the even neighbour (the default floating-point rounding mode).
-int Nearest(double value) { return static_cast<int>(std::nearbyint(value)); }
+// std::rint rounds the same as std::nearbyint; this runtime's nearbyint saves and restores the whole
+// floating-point environment on every call, which made blending a fade frame cost more than
+// painting it.
+int Nearest(double value) { return static_cast<int>(std::rint(value)); }
 
 std::uint8_t ClampToByte(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); }
 

@@ -132,36 +132,94 @@ void TKorRBRadioButton::DrawOutline(TBitmap& image) {
   ShrinkBitmap(large, image, kOutlineScale);
 }
 
-void TKorRBRadioButton::Paint() {
-  TBitmap buffer(Width(), Height(), pf24bit);
-  TCanvas& canvas = buffer.Canvas();
-  canvas.Brush().SetColor(Color());
-  canvas.FillRect(Rect(0, 0, Width(), Height()));
+// The check dot, tinted, made once per tint: loading and tinting it costs more than a whole fade
+// frame.
+TKorKeyedImage& TKorRBRadioButton::DotFor(TColor tint) {
+  const COLORREF rgb = ColorToRGB(tint);
+  if (dotReady_ && rgb == dotTint_) return dot_;
+  dotReady_ = false;
+  TBitmap dot;
+  dot.LoadFromResourceName(::GetModuleHandleW(nullptr), L"CIRC3D");
+  dot.SetPixelFormat(pf24bit);
+  TintBitmap(dot, tint);
+  // Its bottom-left pixel, white, is the see-through colour.
+  dot_.Assign(dot, dot.TransparentColor());
+  dotTint_ = rgb;
+  dotReady_ = true;
+  return dot_;
+}
 
-  const TRect circle = Bounds(2, (Height() - diameter_) / 2, diameter_, diameter_);
-  CopyAndBlend(buffer, *defaultImage_, *overImage_, circle, hoverLevel_);
-  if (clickLevel_ > 0) CopyAndBlend(buffer, *overImage_, *clickedImage_, circle, clickLevel_);
-
-  if (checked_) {
-    TBitmap dot;
-    dot.LoadFromResourceName(::GetModuleHandleW(nullptr), L"CIRC3D");
-    dot.SetPixelFormat(pf24bit);
-    TintBitmap(dot, Enabled() ? checkColor_ : kDisabledDotColor);
-    dot.SetTransparent(true);  // its bottom-left pixel, white, is the key
-    canvas.Draw(circle.left + dotOffset_, circle.top + dotOffset_, dot);
-  }
-
-  const TRect textRect = Rect(diameter_ + spacing_ + 2, 0, Width(), Height());
+// The caption as the button's paint draws it over what lies under it.
+void TKorRBRadioButton::DrawCaption(TCanvas& canvas, const TRect& textRect) {
   canvas.Brush().SetStyle(bsClear);  // the caption's background stays transparent
   canvas.Font().Assign(Font());
   if (hotTrack_ && (stateFlags_ & kMouseOver)) canvas.Font().SetColor(colors_->HotTrack());
   if (ShowCaption())
     DrawShadowText(canvas, Caption(), canvas.Font(), Enabled(), textRect, GetTextFormat(taLeftJustify, false),
                    TextShadow(), colors_->TextShadow());
+}
 
-  buffer.SetTransparent(true);
-  buffer.SetTransparentColor(Color());
-  Canvas().Draw(0, 0, buffer);
+// The background with the caption, made again only when one of them changes.
+void TKorRBRadioButton::UpdateCaptionImage(const TRect& textRect) {
+  const TFont& font = Font();
+  const bool hot = hotTrack_ && (stateFlags_ & kMouseOver);
+  TCaptionKey key{Width(),
+                  Height(),
+                  textRect.left,
+                  ColorToRGB(Color()),
+                  ShowCaption() ? Caption() : std::wstring(),
+                  ShowCaption(),
+                  Enabled(),
+                  TextShadow(),
+                  font.Name(),
+                  font.Height(),
+                  font.Style(),
+                  font.Charset(),
+                  ColorToRGB(hot ? colors_->HotTrack() : font.Color()),
+                  ColorToRGB(colors_->TextShadow()),
+                  ColorToRGB(clBtnHighlight),
+                  ColorToRGB(clBtnShadow)};
+  if (captionReady_ && key == captionKey_) return;
+  captionReady_ = false;
+  captionImage_.SetSize(Width(), Height());
+  TCanvas& canvas = captionImage_.Canvas();
+  canvas.Brush().SetStyle(bsSolid);
+  canvas.Brush().SetColor(Color());
+  canvas.FillRect(Rect(0, 0, Width(), Height()));
+  DrawCaption(canvas, textRect);
+  captionKey_ = std::move(key);
+  captionReady_ = true;
+}
+
+void TKorRBRadioButton::Paint() {
+  // The images are kept from one paint to the next; everything on the buffer is painted again.
+  TBitmap& buffer = buffer_;
+  buffer.SetSize(Width(), Height());
+  TCanvas& canvas = buffer.Canvas();
+  const TRect circle = Bounds(2, (Height() - diameter_) / 2, diameter_, diameter_);
+  const TRect textRect = Rect(diameter_ + spacing_ + 2, 0, Width(), Height());
+  TKorKeyedImage* dot = checked_ ? &DotFor(Enabled() ? checkColor_ : kDisabledDotColor) : nullptr;
+
+  // The caption is clipped to its rectangle: when that lies clear of the circle and the dot, the
+  // caption can go under them, from an image made once for as long as it stays the same.
+  const bool captionApart = textRect.left >= circle.right &&
+                            (dot == nullptr || circle.left + dotOffset_ + dot->Width() <= textRect.left);
+  if (captionApart) {
+    UpdateCaptionImage(textRect);
+    canvas.Draw(0, 0, captionImage_);
+  } else {
+    canvas.Brush().SetStyle(bsSolid);
+    canvas.Brush().SetColor(Color());
+    canvas.FillRect(Rect(0, 0, Width(), Height()));
+  }
+
+  CopyAndBlend(buffer, *defaultImage_, *overImage_, circle, hoverLevel_);
+  if (clickLevel_ > 0) CopyAndBlend(buffer, *overImage_, *clickedImage_, circle, clickLevel_);
+  if (dot != nullptr) dot->Draw(canvas, circle.left + dotOffset_, circle.top + dotOffset_);
+  if (!captionApart) DrawCaption(canvas, textRect);
+
+  shown_.Assign(buffer, Color());
+  shown_.Draw(Canvas(), 0, 0);
 
   if (borderLines_ != 0) {
     TCanvas& target = Canvas();

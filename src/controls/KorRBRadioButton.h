@@ -6,10 +6,12 @@
 // The check dot is the bitmap resource "CIRC3D" of the running program: every program that shows
 // a checked button links resources/KVCLControls.rc. Without it a paint fails with EResNotFound.
 
+#include "KorKeyedImage.h"
 #include "KorRBDrawCore.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 // The button's size: diameter 11, 13 or 15 pixels.
 enum TRadioSize : std::uint8_t { rsSmall, rsMedium, rsLarge };
@@ -61,11 +63,45 @@ protected:
 private:
   void UncheckSiblings();
   void DrawOutline(vcl::TBitmap& image);
+  TKorKeyedImage& DotFor(vcl::TColor tint);
+  void DrawCaption(vcl::TCanvas& canvas, const vcl::TRect& textRect);
+  void UpdateCaptionImage(const vcl::TRect& textRect);
+
+  // Everything the background with the caption shows.
+  struct TCaptionKey {
+    int Width = 0;
+    int Height = 0;
+    int Left = 0;
+    COLORREF Background = 0;
+    std::wstring Caption;
+    bool Shown = false;
+    bool Enabled = false;
+    bool Shadow = false;
+    std::wstring FontName;
+    int FontHeight = 0;
+    vcl::TFontStyles FontStyle = 0;
+    BYTE Charset = 0;
+    COLORREF TextColor = 0;
+    COLORREF ShadowColor = 0;
+    COLORREF Highlight = 0;
+    COLORREF Edge = 0;
+    bool operator==(const TCaptionKey&) const = default;
+  };
 
   std::unique_ptr<TKorRBControlColors> colors_;
   std::unique_ptr<vcl::TBitmap> defaultImage_;
   std::unique_ptr<vcl::TBitmap> overImage_;
   std::unique_ptr<vcl::TBitmap> clickedImage_;
+  // Kept between paints: the background with the caption, the image a paint composes the button
+  // in, the same ready to be drawn over the background, and the tinted check dot.
+  vcl::TBitmap captionImage_;
+  TCaptionKey captionKey_;
+  bool captionReady_ = false;
+  vcl::TBitmap buffer_;
+  TKorKeyedImage shown_;
+  TKorKeyedImage dot_;
+  COLORREF dotTint_ = 0;
+  bool dotReady_ = false;
   TBorderLines borderLines_ = 0;
   vcl::TColor borderLinesColor_ = vcl::clGray;
   bool hotTrack_ = false;

@@ -229,7 +229,27 @@ void TKorVISTAButton::WndProc(TMessage& message) {
   TCustomControl::WndProc(message);
 }
 
+void TKorVISTAButton::UpdateFaces(const TFacesKey& key) {
+  if (key == facesKey_) return;
+  facesKey_ = TFacesKey{};  // matches nothing until every face is whole
+  faces_.SetSize(6 * key.Width, key.Height);
+  TBitmap face;
+  for (const bool down : {false, true}) {
+    for (const TButtonState state : {bsIdle, bsHover, bsPressed}) {
+      RenderVistaFace(face, key.Width, key.Height, key.Enabled, key.Flat, state, down, key.Color);
+      faces_.AssignColumns(face, clWhite, (3 * down + state) * key.Width);
+    }
+  }
+  facesKey_ = key;
+}
+
+// Draws as DrawVistaButton does, with the face kept from an earlier paint.
 void TKorVISTAButton::Paint() {
-  DrawVistaButton(Canvas(), ClientRect(), Font(), Enabled(), flat_, glyph_, state_, caption_, alignment_,
-                  glyphLayout_, down_, color_);
+  const TRect rect = ClientRect();
+  const int w = RectWidth(rect);
+  const int h = RectHeight(rect);
+  if (w <= 0 || h <= 0) return;
+  UpdateFaces({w, h, Enabled(), flat_, color_});
+  faces_.Draw(Canvas(), rect.left, rect.top, (3 * down_ + state_) * w, w);
+  DrawVistaButtonContent(Canvas(), rect, Font(), Enabled(), glyph_, caption_, alignment_, glyphLayout_, down_);
 }

@@ -5,6 +5,7 @@
 //
 // Error policy: none of its own; handlers' exceptions go to the window procedure's error box.
 
+#include "KorKeyedImage.h"
 #include "KorVISTAEngine.h"
 #include "vcl/Controls.h"
 
@@ -78,6 +79,22 @@ private:
   void CancelKeyHook(const vcl::TMessage& message);
   void HookOwnerForm();
   void UnhookOwnerForm();
+
+  // What the kept faces depend on besides the state and Down.
+  struct TFacesKey {
+    int Width = -1;
+    int Height = -1;
+    bool Enabled = false;
+    bool Flat = false;
+    TSmoothColor Color = scUbuntu;
+    bool operator==(const TFacesKey&) const = default;
+  };
+  void UpdateFaces(const TFacesKey& key);
+
+  // Every look the button can take with its size, colours and enabled state, side by side (idle,
+  // hover, pressed, then the same Down), made together: hover, press and release then only choose.
+  TKorKeyedImage faces_;
+  TFacesKey facesKey_;
 
   // The owner form's previous window procedure, while Cancel hooks it.
   std::shared_ptr<TCancelHookLink> savedWindowProc_;

@@ -147,14 +147,12 @@ void DrawVistaFrame(TBitmap& face, int faceRow, bool down, TSmoothColor color) {
   PutPixel(face, w - 1, h - 1, clWhite);
 }
 
-void DrawVistaButton(TCanvas& canvas, const TRect& rect, const TFont& font, bool enabled, bool flat,
-                     const TPicture& glyph, TButtonState state, const std::wstring& caption, TAlignment alignment,
-                     TGlyphLayout glyphLayout, bool down, TSmoothColor color) {
-  const int w = RectWidth(rect);
-  const int h = RectHeight(rect);
+void RenderVistaFace(TBitmap& face, int w, int h, bool enabled, bool flat, TButtonState state, bool down,
+                     TSmoothColor color) {
+  face.SetSize(0, 0);  // a new image, white as the first one was
+  face.SetPixelFormat(pf32bit);
+  face.SetSize(w, h);
   if (w <= 0 || h <= 0) return;
-
-  TBitmap face(w, h, pf32bit);
   const int faceRow = VistaFaceRow(enabled, state);
   if (!flat || down || state != bsIdle) {
     DrawVistaBody(face, faceRow, down, color);
@@ -162,9 +160,27 @@ void DrawVistaButton(TCanvas& canvas, const TRect& rect, const TFont& font, bool
   }
   for (const TPoint& p : {Point(0, 0), Point(w - 1, 0), Point(0, h - 1), Point(w - 1, h - 1)})
     PutPixel(face, p.x, p.y, clWhite);
+}
+
+void DrawVistaButton(TCanvas& canvas, const TRect& rect, const TFont& font, bool enabled, bool flat,
+                     const TPicture& glyph, TButtonState state, const std::wstring& caption, TAlignment alignment,
+                     TGlyphLayout glyphLayout, bool down, TSmoothColor color) {
+  const int w = RectWidth(rect);
+  const int h = RectHeight(rect);
+  if (w <= 0 || h <= 0) return;
+  TBitmap face;
+  RenderVistaFace(face, w, h, enabled, flat, state, down, color);
   face.SetTransparentColor(clWhite);
   face.SetTransparent(true);
   canvas.Draw(rect.left, rect.top, face);
+  DrawVistaButtonContent(canvas, rect, font, enabled, glyph, caption, alignment, glyphLayout, down);
+}
+
+void DrawVistaButtonContent(TCanvas& canvas, const TRect& rect, const TFont& font, bool enabled, const TPicture& glyph,
+                            const std::wstring& caption, TAlignment alignment, TGlyphLayout glyphLayout, bool down) {
+  const int w = RectWidth(rect);
+  const int h = RectHeight(rect);
+  if (w <= 0 || h <= 0) return;
 
   int glyphWidth = 0;
   const bool hasGlyph = glyph.HasGraphic();

@@ -1,7 +1,7 @@
 #pragma once
 // The Vista-look push button's drawing: a face composed off-screen from a constant colour table
 // (rounded frame, side columns, body gradient), then the glyph and the caption. Stateless: every
-// temporary image lives only within the call that makes it.
+// temporary image lives only within the call that makes it; a control may keep faces itself.
 
 #include "vcl/Graphics.h"
 
@@ -62,6 +62,15 @@ int VistaFaceRow(bool enabled, TButtonState state);
 void DrawVistaButton(vcl::TCanvas& canvas, const vcl::TRect& rect, const vcl::TFont& font, bool enabled, bool flat,
                      const vcl::TPicture& glyph, TButtonState state, const std::wstring& caption,
                      vcl::TAlignment alignment, TGlyphLayout glyphLayout, bool down, TSmoothColor color);
+
+// Makes `face` the w x h face of a button, 32 bits per pixel; its white pixels are meant to let
+// the canvas show through.
+void RenderVistaFace(vcl::TBitmap& face, int w, int h, bool enabled, bool flat, TButtonState state, bool down,
+                     TSmoothColor color);
+// What DrawVistaButton paints over the face: the glyph and the caption.
+void DrawVistaButtonContent(vcl::TCanvas& canvas, const vcl::TRect& rect, const vcl::TFont& font, bool enabled,
+                            const vcl::TPicture& glyph, const std::wstring& caption, vcl::TAlignment alignment,
+                            TGlyphLayout glyphLayout, bool down);
 
 // The body gradient of a face image, at x 2..W-1, y 2..H-1.
 void DrawVistaBody(vcl::TBitmap& face, int faceRow, bool down, TSmoothColor color);

@@ -61,6 +61,15 @@ void DrawGlassBar(TCanvas& canvas, const TRect& rect, TColor color, bool trackMo
   const int w = RectWidth(rect) - 1;
   const int h = RectHeight(rect) - 1;
   if (w <= 0 || h <= 1) return;
+  TBitmap image;
+  RenderGlassBar(image, w, h, color, trackMode);
+  canvas.Draw(rect.left, rect.top, image);
+}
+
+void RenderGlassBar(TBitmap& image, int w, int h, TColor color, bool trackMode) {
+  image.SetPixelFormat(pf24bit);
+  image.SetSize(w, h);
+  if (w <= 0 || h <= 1) return;
 
   TChannels a, b, lower, lowerEnd, ends, middle;
   if (trackMode) {
@@ -93,7 +102,6 @@ void DrawGlassBar(TCanvas& canvas, const TRect& rect, TColor color, bool trackMo
     }
   }
 
-  TBitmap image(w, h, pf24bit);
   const int half = (w + 1) / 2;
   for (int x = 0; x < half; ++x) {
     const TChannels edge =
@@ -117,7 +125,6 @@ void DrawGlassBar(TCanvas& canvas, const TRect& rect, TColor color, bool trackMo
       if (mirror > x) std::copy(pixel, pixel + 3, line + 3 * mirror);
     }
   }
-  canvas.Draw(rect.left, rect.top, image);
 }
 
 std::vector<int> MarqueeWeights(int imageWidth, std::uint8_t marqueeSize, std::uint8_t marqueeFade) {
@@ -196,13 +203,16 @@ void TKorVISTAProgressBar::Paint() {
   }
 }
 
-void TKorVISTAProgressBar::DrawProgress(TCanvas& target, int x, int y) {
-  const int w = Width();
-  const int h = Height();
-  if (w <= 0 || h <= 0) return;
-  TBitmap image(w, h, pf24bit);
-  TCanvas& canvas = image.Canvas();
-
+// The frame with the track, and the full bar, show the same for every position: made once per
+// size and look.
+void TKorVISTAProgressBar::UpdateImages(int w, int h) {
+  const TImagesKey key{w, h, altMode_, ColorToRGB(Color())};
+  if (key == imagesKey_) return;
+  imagesKey_ = TImagesKey{};  // matches nothing until the images are whole
+  frame_.SetSize(0, 0);  // a new image, white as the first one was
+  frame_.SetPixelFormat(pf24bit);
+  frame_.SetSize(w, h);
+  TCanvas& canvas = frame_.Canvas();
   canvas.Pen().SetColor(kFrameColor);
   canvas.Brush().SetStyle(bsSolid);
   canvas.Brush().SetColor(clWhite);
@@ -215,10 +225,42 @@ void TKorVISTAProgressBar::DrawProgress(TCanvas& target, int x, int y) {
   canvas.SetPixel(w - 1, 0, corner);
   canvas.SetPixel(w - 1, h - 1, corner);
   canvas.SetPixel(0, h - 1, corner);
+  if (!altMode_) DrawGlassBar(canvas, Rect(1, 1, w, h), Color(), true);
+  RenderGlassBar(glass_, w - 2, h - 2, key.Color, false);
+  if (!glass_.Empty()) glass_.Canvas().Handle();  // its context's objects are made once, here
+  imagesKey_ = key;
+}
+
+// A glass bar's columns depend only on their distance to the nearer end, and all columns from
+// kEdgeRamp on look the same. So any bar from 2 * kEdgeRamp + 1 columns up to the full width is
+// the full bar's left part followed by its last kEdgeRamp columns.
+void TKorVISTAProgressBar::DrawBar(TCanvas& canvas, const TRect& bar) {
+  const int barWidth = RectWidth(bar) - 1;
+  const int fullWidth = Width() - 2;
+  const int height = Height() - 2;
+  if (barWidth <= 2 * kEdgeRamp || barWidth > fullWidth || height <= 1 || glass_.Width() != fullWidth) {
+    DrawGlassBar(canvas, bar, Color(), false);
+    return;
+  }
+  HDC target = canvas.Handle();
+  HDC source = glass_.Canvas().Handle();
+  ::GdiFlush();
+  ::BitBlt(target, bar.left, bar.top, barWidth - kEdgeRamp, height, source, 0, 0, SRCCOPY);
+  ::BitBlt(target, bar.left + barWidth - kEdgeRamp, bar.top, kEdgeRamp, height, source, fullWidth - kEdgeRamp, 0,
+           SRCCOPY);
+}
+
+void TKorVISTAProgressBar::DrawProgress(TCanvas& target, int x, int y) {
+  const int w = Width();
+  const int h = Height();
+  if (w <= 0 || h <= 0) return;
+  UpdateImages(w, h);
+  image_.SetPixelFormat(pf24bit);
+  image_.SetSize(w, h);
+  TCanvas& canvas = image_.Canvas();
+  canvas.Draw(0, 0, frame_);
 
   TRect bar = Rect(1, 1, w, h);
-  if (!altMode_) DrawGlassBar(canvas, bar, Color(), true);
-
   long double fraction = 0;
   if (progressStyle_ == psMarquee) {
     fraction = marqueeStep_ / 100.0L;
@@ -231,20 +273,20 @@ void TKorVISTAProgressBar::DrawProgress(TCanvas& target, int x, int y) {
     bar.right = Nearest(std::min(w * fraction, static_cast<long double>(2 * w + 64)));
   }
   if (bar.right > 0) {
-    if (progressStyle_ == psMarquee) DrawMarqueeBlock(image, bar, Color(), marqueeSize_, marqueeFade_);
-    else DrawGlassBar(canvas, bar, Color(), false);
+    if (progressStyle_ == psMarquee) DrawMarqueeBlock(image_, bar, Color(), marqueeSize_, marqueeFade_);
+    else DrawBar(canvas, bar);
   }
 
-  std::wstring text = percentage_ ? std::to_wstring(Nearest(fraction * 100)) + L"%" : std::to_wstring(position_);
-  canvas.Font().Assign(Font());
   if (showPosText_) {
+    std::wstring text = percentage_ ? std::to_wstring(Nearest(fraction * 100)) + L"%" : std::to_wstring(position_);
+    canvas.Font().Assign(Font());
     text = posTextPrefix_ + text + posTextSuffix_;
     canvas.Brush().SetStyle(bsClear);
     const SIZE extent = canvas.TextExtent(text);
     canvas.TextOut((w - extent.cx) / 2, (h - extent.cy) / 2, text);
+    canvas.Brush().SetStyle(bsSolid);
   }
-  canvas.Brush().SetStyle(bsSolid);
-  target.Draw(x, y, image);
+  target.Draw(x, y, image_);
 }
 
 // A new font moves and reshapes the position text.

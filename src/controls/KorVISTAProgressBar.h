@@ -17,6 +17,8 @@ vcl::TColor BlendColor(vcl::TColor colorA, vcl::TColor colorB, int p);
 // Draws a glass image of (width - 1) x (height - 1) of `rect` at its top-left corner: the grey
 // track when `trackMode`, else a bar in `color`. Draws nothing below 2 x 3 pixels.
 void DrawGlassBar(vcl::TCanvas& canvas, const vcl::TRect& rect, vcl::TColor color, bool trackMode);
+// Makes `image` the width x height glass image DrawGlassBar draws.
+void RenderGlassBar(vcl::TBitmap& image, int width, int height, vcl::TColor color, bool trackMode);
 
 // The tint weights (out of 256) of a marquee block's columns in an image `imageWidth` wide: high
 // at both faded ends, 95 in the middle.
@@ -75,6 +77,23 @@ protected:
   void CMFontChanged(vcl::TMessage& message) override;
 
 private:
+  struct TImagesKey {
+    int Width = -1;
+    int Height = -1;
+    bool AltMode = false;
+    COLORREF Color = 0;
+    bool operator==(const TImagesKey&) const = default;
+  };
+
+  void UpdateImages(int w, int h);
+  void DrawBar(vcl::TCanvas& canvas, const vcl::TRect& bar);
+
+  // Images kept between paints, made again when what they show changes: the frame with the
+  // track, a bar of the full width, and the image a paint composes the control in.
+  vcl::TBitmap frame_;
+  vcl::TBitmap glass_;
+  TImagesKey imagesKey_;
+  vcl::TBitmap image_;
   vcl::TTimer* marqueeTimer_;
   bool altMode_ = false;
   int max_ = 100;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace vcl {
 
@@ -671,6 +672,7 @@ LRESULT CALLBACK TWinControl::StaticWndProc(HWND window, UINT msg, WPARAM wParam
     ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     if (control->handle_ == window) control->handle_ = nullptr;
     control->trackingLeave_ = false;
+    if (!control->backBufferInUse_) control->backBuffer_.Release();
   }
   return message.Result;
 }
@@ -826,24 +828,27 @@ void TWinControl::PaintHandler(HDC dc) {
   const TRect client = ClientRect();
   const int width = std::max(RectWidth(client), 1);
   const int height = std::max(RectHeight(client), 1);
-  HDC memory = ::CreateCompatibleDC(dc);
-  HBITMAP image = ::CreateCompatibleBitmap(dc, width, height);
-  HGDIOBJ previous = ::SelectObject(memory, image);
-  const auto release = [&] {
-    ::SelectObject(memory, previous);
-    ::DeleteObject(image);
-    ::DeleteDC(memory);
-  };
+  // A paint that starts while this one runs (a handler that pumps messages, a print of the window
+  // from within its paint) gets an image of its own, as the kept one is in use.
+  TBackBuffer nested;
+  TBackBuffer& buffer = backBufferInUse_ ? nested : backBuffer_;
+  HDC memory = buffer.Prepare(dc, width, height);
+  if (memory == nullptr) return;  // out of system resources: nothing can be painted
+  const bool wasInUse = std::exchange(backBufferInUse_, true);
   try {
+    // The kept image starts every paint as black as a new one would.
+    ::PatBlt(memory, 0, 0, width, height, BLACKNESS);
     Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), reinterpret_cast<LPARAM>(memory));
     PaintWindow(memory);
     PaintControls(memory, nullptr);
     ::BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
   } catch (...) {
-    release();
+    backBufferInUse_ = wasInUse;
+    buffer.Finish();
     throw;
   }
-  release();
+  backBufferInUse_ = wasInUse;
+  buffer.Finish();
 }
 
 void TWinControl::PaintWindow(HDC) {}

@@ -11,6 +11,7 @@
 // exception leaves a window procedure; the application's HandleException shows it in the default
 // error box.
 
+#include "BackBuffer.h"
 #include "Graphics.h"
 
 #include <cstdint>
@@ -457,6 +458,9 @@ private:
   int alignDisabled_ = 0;
   bool aligning_ = false;
   bool trackingLeave_ = false;
+  // The double-buffered paint's off-screen image, kept while the window lives.
+  TBackBuffer backBuffer_;
+  bool backBufferInUse_ = false;
 };
 
 // A windowed control with a canvas that draws itself in Paint, double-buffered.

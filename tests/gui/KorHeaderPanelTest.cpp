@@ -315,4 +315,40 @@ TEST_F(HeaderPanel, ManyPaintsLeakNoGdiObjects) {
   EXPECT_EQ(test::GdiObjectCount(), before);
 }
 
+// The gradient is kept between paints: after any change a panel paints as a new panel made with
+// the final settings does.
+TEST_F(HeaderPanel, AfterAChangeAPanelPaintsAsANewPanelWithTheSameSettings) {
+  const std::pair<const char*, std::function<void(TKorHeaderPanel&)>> changes[] = {
+      {"gradient colour", [](TKorHeaderPanel& p) { p.HeaderImage().SetGradientColor(clRed); }},
+      {"panel colour", [](TKorHeaderPanel& p) { p.SetColor(clYellow); }},
+      {"gradient size", [](TKorHeaderPanel& p) { p.HeaderImage().SetGradientSize(60); }},
+      {"height", [](TKorHeaderPanel& p) { p.SetHeight(40); }},
+      {"captions", [](TKorHeaderPanel& p) {
+         p.HeaderCaptions().SetMainCaption(L"Choisissez votre IDE");
+         p.HeaderCaptions().SetSubCaption(L"Une version de Delphi");
+       }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    auto* kept = new TKorHeaderPanel(&host.Form());
+    kept->SetParent(&host.Form());
+    kept->SetBounds(0, 0, 472, 57);
+    kept->HeaderImage().SetGradientColor(kInstallerBlue);
+    test::PaintToBitmap(*kept);
+    change(*kept);
+    auto changed = test::PaintToBitmap(*kept);
+
+    // Set up before it has a window, so that no paint sees the settings before the change.
+    auto* fresh = new TKorHeaderPanel(&host.Form());
+    fresh->SetBounds(0, 60, 472, 57);
+    fresh->HeaderImage().SetGradientColor(kInstallerBlue);
+    change(*fresh);
+    fresh->SetParent(&host.Form());
+    auto expected = test::PaintToBitmap(*fresh);
+    EXPECT_FALSE(test::DifferenceBox(*changed, *expected).has_value());
+    TComponent::Free(kept);
+    TComponent::Free(fresh);
+  }
+}
+
 }  // namespace

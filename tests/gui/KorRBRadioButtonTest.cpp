@@ -686,4 +686,57 @@ TEST_F(RBRadioButton, NoGdiObjectsLeakAcrossPaintsAndRebuilds) {
   EXPECT_LT(test::GdiObjectCount() - before, 10);
 }
 
+// The check dot and the caption over the background are kept between paints: after any change a
+// button paints as a new button made with the final settings does.
+TEST_F(RBRadioButton, AfterAChangeAButtonPaintsAsANewButtonWithTheSameSettings) {
+  const std::pair<const char*, std::function<void(TProbeButton&)>> changes[] = {
+      {"caption", [](TProbeButton& b) { b.SetCaption(L"Delphi 2006"); }},
+      {"font", [](TProbeButton& b) { b.Font().SetHeight(-15); }},
+      {"font colour", [](TProbeButton& b) { b.Font().SetColor(clNavy); }},
+      {"background", [](TProbeButton& b) { b.SetColor(clSilver); }},
+      {"width", [](TProbeButton& b) { b.SetWidth(60); }},
+      {"disabled", [](TProbeButton& b) { b.SetEnabled(false); }},
+      {"check colour", [](TProbeButton& b) { b.SetCheckColor(clRed); }},
+      {"unchecked", [](TProbeButton& b) { b.SetChecked(false); }},
+      {"shadow", [](TProbeButton& b) { b.SetTextShadow(true); }},
+      {"no caption", [](TProbeButton& b) { b.SetShowCaption(false); }},
+      {"hot track", [](TProbeButton& b) {
+         b.SetHotTrack(true);
+         b.SetFlags(TProbeButton::kMouseOver);
+       }},
+      {"caption over the circle", [](TProbeButton& b) { b.SetSpacing(-12); }},
+      {"fade frame", [](TProbeButton& b) { b.SetLevels(60, 25); }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    auto* kept = AddButton(nullptr, 10);
+    kept->SetChecked(true);
+    test::PaintToBitmap(*kept);
+    change(*kept);
+    auto changed = test::PaintToBitmap(*kept);
+
+    // Set up before it has a window, so that no paint sees the settings before the change.
+    auto* fresh = new TProbeButton(&Form());
+    ApplyWizardSettings(*fresh);
+    fresh->SetBounds(10, 40, 113, 17);
+    fresh->SetCaption(L"Delphi 7");
+    fresh->SetChecked(true);
+    change(*fresh);
+    fresh->SetParent(panel_);
+    auto expected = test::PaintToBitmap(*fresh);
+    EXPECT_FALSE(test::DifferenceBox(*changed, *expected).has_value());
+    TComponent::Free(kept);
+    TComponent::Free(fresh);
+  }
+}
+
+// With a negative spacing the caption starts inside the circle, and is drawn over it.
+TEST_F(RBRadioButton, ACaptionReachingIntoTheCircleIsDrawnOverIt) {
+  auto* button = AddButton(nullptr, 10, L"WWWW");
+  button->SetSpacing(-12);
+  auto image = test::PaintToBitmap(*button);
+  const TRect circle = Bounds(2, (17 - button->Diameter()) / 2, button->Diameter(), button->Diameter());
+  EXPECT_TRUE(AnyPixel(*image, circle, clBlack));
+}
+
 }  // namespace

@@ -382,4 +382,42 @@ TEST_F(VistaButton, PaintingManyTimesLeaksNoGdiObjects) {
   EXPECT_EQ(test::GdiObjectCount(), before);
 }
 
+// The faces are kept between paints: after any change a button paints as a new button made with
+// the final settings does.
+TEST_F(VistaButton, AfterAChangeAButtonPaintsAsANewButtonWithTheSameSettings) {
+  const std::pair<const char*, std::function<void(TKorVISTAButton&)>> changes[] = {
+      {"size", [](TKorVISTAButton& b) { b.SetBounds(b.Left(), b.Top(), 90, 25); }},
+      {"colour", [](TKorVISTAButton& b) { b.SetColor(scUbuntu); }},
+      {"disabled", [](TKorVISTAButton& b) { b.SetEnabled(false); }},
+      {"flat", [](TKorVISTAButton& b) { b.SetFlat(true); }},
+      {"hover", [](TKorVISTAButton& b) { b.SetState(bsHover); }},
+      {"pressed", [](TKorVISTAButton& b) { b.SetState(bsPressed); }},
+      {"down", [](TKorVISTAButton& b) { b.SetDown(true); }},
+      {"caption", [](TKorVISTAButton& b) { b.SetCaption(L"Suivant"); }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    auto* kept = new TKorVISTAButton(&host.Form());
+    kept->SetParent(footer);
+    kept->SetBounds(10, 8, 105, 33);
+    kept->SetColor(scVista);
+    kept->SetCaption(L"Annuler");
+    test::PaintToBitmap(*kept);
+    change(*kept);
+    auto changed = test::PaintToBitmap(*kept);
+
+    // Set up before it has a window, so that no paint sees the settings before the change.
+    auto* fresh = new TKorVISTAButton(&host.Form());
+    fresh->SetBounds(120, 8, 105, 33);
+    fresh->SetColor(scVista);
+    fresh->SetCaption(L"Annuler");
+    change(*fresh);
+    fresh->SetParent(footer);
+    auto expected = test::PaintToBitmap(*fresh);
+    EXPECT_FALSE(test::DifferenceBox(*changed, *expected).has_value());
+    TComponent::Free(kept);
+    TComponent::Free(fresh);
+  }
+}
+
 }  // namespace

@@ -400,4 +400,39 @@ TEST_F(ProgressBar, ManyPaintsLeakNoGdiObjects) {
   EXPECT_EQ(test::GdiObjectCount(), before);
 }
 
+// The frame, the track and the bar are kept between paints: after any change a bar paints as a
+// new bar made with the final settings does.
+TEST_F(ProgressBar, AfterAChangeABarPaintsAsANewBarWithTheSameSettings) {
+  const std::pair<const char*, std::function<void(TKorVISTAProgressBar&)>> changes[] = {
+      {"wider", [](TKorVISTAProgressBar& b) { b.SetBounds(10, 10, 300, 17); }},
+      {"taller", [](TKorVISTAProgressBar& b) { b.SetBounds(10, 10, 150, 22); }},
+      {"colour", [](TKorVISTAProgressBar& b) { b.SetColor(clRed); }},
+      {"alt mode", [](TKorVISTAProgressBar& b) { b.SetAltMode(true); }},
+      {"full", [](TKorVISTAProgressBar& b) { b.SetPosition(100); }},
+      {"short bar", [](TKorVISTAProgressBar& b) { b.SetPosition(20); }},
+      {"marquee", [](TKorVISTAProgressBar& b) { b.SetProgressStyle(psMarquee); }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    bar->SetBounds(10, 10, 150, 17);
+    bar->SetColor(clLime);
+    bar->SetAltMode(false);
+    bar->SetProgressStyle(psProgressBar);
+    bar->SetPosition(60);
+    Paint();
+    change(*bar);
+    auto changed = Paint();
+
+    // Set up before it has a window, so that no paint sees the settings before the change.
+    auto* fresh = new TKorVISTAProgressBar(&host.Form());
+    fresh->SetBounds(10, 40, 150, 17);
+    fresh->SetPosition(60);
+    change(*fresh);
+    fresh->SetParent(parent);
+    auto expected = test::PaintToBitmap(*fresh);
+    EXPECT_FALSE(DifferenceBox(*changed, *expected).has_value());
+    TComponent::Free(fresh);
+  }
+}
+
 }  // namespace
