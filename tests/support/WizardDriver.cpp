@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -193,8 +194,11 @@ void TWizardDriver::Click(POINT screen, HWND target) {
   EXPECT_TRUE(reachable) << "another window covers the point " << screen.x << ", " << screen.y;
   input::MoveTo(screen);
   Pause(30ms);
+  const auto coveredNow = [&] { return ::GetAncestor(::WindowFromPoint(screen), GA_ROOT) != target; };
+  lastClickCovered_ = coveredNow();
   input::Press();
   input::Release();
+  lastClickCovered_ = coveredNow() || lastClickCovered_;
   lastPress_ = screen;
   lastPressTime_ = std::chrono::steady_clock::now();
   // Handlers that ask where the pointer is (the package tree's) find it still there.
@@ -244,11 +248,16 @@ void TWizardDriver::ClickGroupCheckBox(int row) {
   POINT point{kTreeIndent + kStateIconWidth / 2, row * kTreeRowHeight + kTreeRowHeight / 2};
   ::ClientToScreen(tree, &point);
   const int before = GroupState(row);
-  Click(point);
-  // As a user looks for the tick to change before the next box: a busy program is given time,
-  // a click that changed nothing is reported here.
-  EXPECT_TRUE(WaitUntil([&] { return GroupState(row) != before; }, 10s))
-      << "a click on the box of group row " << row << " left it as it was (state " << before << ")";
+  // As a user looks for the tick to change before the next box: a busy program is given time.
+  // Another test's window that came over the box as it was clicked took the click: that click
+  // is made again. A click the wizard got and that changed nothing is a failure.
+  for (int attempt = 1;; ++attempt) {
+    Click(point);
+    if (WaitUntil([&] { return GroupState(row) != before; }, lastClickCovered_ ? 2s : 10s)) return;
+    if (!lastClickCovered_ || attempt == 3) break;
+    std::printf("another window came over the box of group row %d as it was clicked: clicked again\n", row);
+  }
+  ADD_FAILURE() << "a click on the box of group row " << row << " left it as it was (state " << before << ")";
 }
 
 void TWizardDriver::ClickGroupCaption(int row) {

@@ -114,6 +114,9 @@ private:
   DWORD processId_ = 0;
   HWND window_ = nullptr;
   POINT lastPress_{-1000, -1000};
+  // Whether a window other than the target was under the pointer just before or after the last
+  // click's press and release.
+  bool lastClickCovered_ = false;
   HWND endPage_ = nullptr;
   std::chrono::steady_clock::time_point lastPressTime_{};
 };
