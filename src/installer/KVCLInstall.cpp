@@ -8,7 +8,6 @@
 #include "vcl/SysUtils.h"
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include <memory>
 #include <string>
@@ -31,23 +30,6 @@ void RestrictDllSearchToSystemFolder() {
       reinterpret_cast<void*>(::GetProcAddress(kernel, "SetDefaultDllDirectories")));
   if (setDefault != nullptr) setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32);
   ::SetDllDirectoryW(L"");  // takes the current folder out of the search on every system
-}
-
-std::vector<std::wstring> Arguments() {
-  int count = 0;
-  wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  std::vector<std::wstring> result;
-  for (int i = 1; i < count && arguments != nullptr; ++i) result.emplace_back(arguments[i]);
-  ::LocalFree(arguments);
-  return result;
-}
-
-std::wstring ProgramFolder() {
-  std::wstring path(MAX_PATH, L'\0');
-  while (::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())) >= path.size())
-    path.resize(path.size() * 2);
-  path.resize(path.find(L'\0'));
-  return path.substr(0, path.find_last_of(L'\\') + 1);
 }
 
 // Where the lines of the mode without a window go: the standard output the program was given (a
@@ -87,7 +69,7 @@ private:
 int RunWithoutWindow(const std::vector<std::wstring>& arguments) {
   const TStandardOutput output;
   TUnattendedEnvironment environment;
-  environment.LibraryDir = ProgramFolder();
+  environment.LibraryDir = vcl::ProgramFolder();
   environment.IsDelphiRunning = [] { return TKorDelphiUtils(nullptr).IsDelphiRunning(); };
   environment.Output = [&output](const std::wstring& line) { output.Line(line); };
   return RunUnattended(std::vector<std::wstring>(arguments.begin() + 1, arguments.end()), environment);
@@ -99,7 +81,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   RestrictDllSearchToSystemFolder();
 
   // Build machines run the installer without a window; any other first argument keeps the wizard.
-  const std::vector<std::wstring> arguments = Arguments();
+  const std::vector<std::wstring> arguments = vcl::CommandLineArguments();
   if (!arguments.empty() && arguments[0] == kSilentSwitch) return RunWithoutWindow(arguments);
 
   vcl::TApplication application;

@@ -4,37 +4,9 @@
 #include "MainUnit.h"
 
 #include "PackageTree.h"
-
-#include <shellapi.h>
+#include "vcl/SysUtils.h"
 
 using namespace vcl;
-
-namespace {
-
-// The program's arguments after its own name.
-std::vector<std::wstring> CommandLineArguments() {
-  int count = 0;
-  wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  std::vector<std::wstring> result;
-  for (int i = 1; i < count && arguments != nullptr; ++i) result.emplace_back(arguments[i]);
-  ::LocalFree(arguments);
-  return result;
-}
-
-std::wstring ProgramFolder() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length < path.size()) {
-      path.resize(length);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  return ExtractFilePath(path);
-}
-
-}  // namespace
 
 TMainForm::TMainForm(TComponent* owner, TMainFormOptions options) : TForm(owner), options_(std::move(options)) {
   BeginLoading();

@@ -2,6 +2,7 @@
 
 #include "InstallerUtils.h"
 #include "PackageInstaller.h"
+#include "WindowlessHost.h"
 #include "utilRegistry.h"
 #include "vcl/OwnedHandle.h"
 #include "vcl/SysUtils.h"
@@ -38,45 +39,6 @@ public:
 private:
   std::function<void(const std::wstring&)> output_;
   vcl::TKernelHandle file_;
-};
-
-// The process page without a window: log lines are the run's lines, boxes become lines too, and
-// what only a window shows (progress, status, looks) is dropped.
-class TLogHost : public IInstallHost {
-public:
-  TLogHost(TLog& log, const TDelphiCompiler& compiler, std::wstring libraryDir, std::vector<int> groups)
-      : log_(log), compiler_(compiler), libraryDir_(std::move(libraryDir)), groups_(std::move(groups)) {}
-
-  void ProcessMessages() override {
-    MSG message;
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
-  }
-  void ShowErrorBox(const std::wstring& text) override { log_.Line(text); }
-  void LogLine(const std::wstring& text) override { log_.Line(text); }
-  void StepProgress() override {}
-  std::vector<int> PackageGroupStates() override { return groups_; }
-  const TDelphiCompiler* SelectedCompiler() override { return &compiler_; }
-  std::wstring LibraryDir() override { return libraryDir_; }
-  std::wstring Caption() override { return L"Korrin Installer"; }
-  void FormatLastLogLine(TLogStyle, vcl::TColor) override {}
-  void SetProgressMax(int) override {}
-  std::wstring StatusText() override { return status_; }
-  void SetStatusText(const std::wstring& text) override { status_ = text; }
-  void SetEndText(const std::wstring& text) override { EndText = text; }
-  void ShowEndPage() override {}
-  std::unique_ptr<ICompileMonitor> CreateCompileMonitor() override {
-    return std::make_unique<TWindowlessCompileMonitor>([this] { ProcessMessages(); });
-  }
-
-  // The end page's text when the procedure set one: the build failed.
-  std::wstring EndText;
-
-private:
-  TLog& log_;
-  TDelphiCompiler compiler_;
-  std::wstring libraryDir_;
-  std::vector<int> groups_;
-  std::wstring status_;
 };
 
 struct TOptions {
@@ -333,7 +295,9 @@ int RunUnattended(const std::vector<std::wstring>& arguments, const TUnattendedE
     log.Line(L"Vous devez fermer Delphi avant toute op\u00e9ration.");
     return ueIdeRunning;
   }
-  TLogHost host(log, *target, environment.LibraryDir, GroupStates(packages));
+  // What would be a box in the wizard is a line with the same text.
+  const auto line = [&log](const std::wstring& text) { log.Line(text); };
+  TWindowlessHost host(*target, environment.LibraryDir, GroupStates(packages), line, line);
   TPackageInstaller installer(host);
   try {
     if (options.Action == L"install") installer.InstallPackages();

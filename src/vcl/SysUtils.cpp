@@ -1,5 +1,7 @@
 #include "SysUtils.h"
 
+#include <shellapi.h>
+
 namespace vcl {
 
 std::wstring SysErrorMessage(DWORD code) {
@@ -81,6 +83,28 @@ std::wstring ReplaceAllIgnoreAsciiCase(std::wstring_view text, std::wstring_view
 std::wstring ExtractFilePath(std::wstring_view path) {
   const size_t cut = path.find_last_of(L"\\/:");
   return cut == std::wstring_view::npos ? std::wstring() : std::wstring(path.substr(0, cut + 1));
+}
+
+std::vector<std::wstring> CommandLineArguments() {
+  int count = 0;
+  wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  std::vector<std::wstring> result;
+  for (int i = 1; i < count && arguments != nullptr; ++i) result.emplace_back(arguments[i]);
+  ::LocalFree(arguments);
+  return result;
+}
+
+std::wstring ProgramFolder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  return ExtractFilePath(path);
 }
 
 std::wstring ExtractFileName(std::wstring_view path) {

@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vcl {
 
@@ -65,6 +66,11 @@ std::wstring ReplaceAllIgnoreAsciiCase(std::wstring_view text, std::wstring_view
 std::wstring ExtractFilePath(std::wstring_view path);
 // The name part of a path, after the last backslash, slash or drive colon.
 std::wstring ExtractFileName(std::wstring_view path);
+
+// The program's command-line arguments after its own name.
+std::vector<std::wstring> CommandLineArguments();
+// The folder of the running program's file, with its trailing backslash.
+std::wstring ProgramFolder();
 
 bool FileExists(const std::wstring& path);
 bool DirectoryExists(const std::wstring& path);

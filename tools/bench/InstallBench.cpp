@@ -11,6 +11,7 @@
 #include "BenchProcess.h"
 #include "PackageInstaller.h"
 #include "TextFiles.h"
+#include "WindowlessHost.h"
 #include "vcl/OwnedHandle.h"
 #include "vcl/SysUtils.h"
 
@@ -49,44 +50,6 @@ void RemoveTree(const std::wstring& folder) {
   }
   ::RemoveDirectoryW(folder.c_str());
 }
-
-// The process page with nothing to show: the log is counted, the classification is real.
-class TQuietHost : public IInstallHost {
-public:
-  TQuietHost(const TDelphiCompiler& compiler, std::wstring library) : compiler_(compiler), library_(std::move(library)) {}
-
-  void ProcessMessages() override {
-    MSG message;
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&message);
-      ::DispatchMessageW(&message);
-    }
-  }
-  void ShowErrorBox(const std::wstring& text) override { std::fwprintf(stderr, L"error box: %ls\n", text.c_str()); }
-  void LogLine(const std::wstring&) override { ++LogLines; }
-  void StepProgress() override {}
-  std::vector<int> PackageGroupStates() override { return std::vector<int>(18, kCheckedGroupState); }
-  const TDelphiCompiler* SelectedCompiler() override { return &compiler_; }
-  std::wstring LibraryDir() override { return library_; }
-  std::wstring Caption() override { return L"Korrin Installer"; }
-  void FormatLastLogLine(TLogStyle, vcl::TColor) override {}
-  void SetProgressMax(int) override {}
-  std::wstring StatusText() override { return status_; }
-  void SetStatusText(const std::wstring& text) override { status_ = text; }
-  void SetEndText(const std::wstring& text) override { EndText = text; }
-  void ShowEndPage() override {}
-  std::unique_ptr<ICompileMonitor> CreateCompileMonitor() override {
-    return std::make_unique<TWindowlessCompileMonitor>([this] { ProcessMessages(); });
-  }
-
-  long long LogLines = 0;
-  std::wstring EndText;
-
-private:
-  TDelphiCompiler compiler_;
-  std::wstring library_;
-  std::wstring status_;
-};
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -139,13 +102,17 @@ int wmain(int argc, wchar_t** argv) {
   for (int run = 0; run < runs; ++run) {
     removeBuiltPackages();
     ::DeleteFileW(callLog.c_str());
-    TQuietHost host(ide, library);
+    // Nothing shown: the log is counted, the classification is real.
+    long long lines = 0;
+    TWindowlessHost host(
+        ide, library, std::vector<int>(18, kCheckedGroupState), [&lines](const std::wstring&) { ++lines; },
+        [](const std::wstring& text) { std::fwprintf(stderr, L"error box: %ls\n", text.c_str()); });
     TPackageInstaller installer(host);
     const auto start = Clock::now();
     installer.InstallPackages();
     installTimes.push_back(std::chrono::duration<double>(Clock::now() - start).count() - 1.0);
     if (!host.EndText.empty()) std::fwprintf(stderr, L"install ended with: %ls\n", host.EndText.c_str());
-    logLines = host.LogLines;
+    logLines = lines;
     if (const auto bytes = ReadFileBytes(callLog)) calls = SplitLines(*bytes);
 
     removeBuiltPackages();

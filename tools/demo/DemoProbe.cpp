@@ -17,6 +17,7 @@
 #include "PackageBuild.h"
 #include "utilRegistry.h"
 #include "vcl/OwnedHandle.h"
+#include "vcl/SysUtils.h"
 
 #include <windows.h>
 
@@ -38,11 +39,7 @@ constexpr wchar_t kPageClass[] = L"TKorStandardPage";
 constexpr UINT kAnswerTimeoutMs = 5000;
 
 void Print(const std::wstring& text) {
-  const int size = static_cast<int>(text.size());
-  const int needed = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<size_t>(needed), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, bytes.data(), needed, nullptr, nullptr);
-  bytes += '\n';
+  const std::string bytes = vcl::WideToUtf8(text) + '\n';
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   std::fflush(stdout);
 }
