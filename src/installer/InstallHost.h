@@ -42,7 +42,9 @@ public:
   // LogLine (IBuildHost) appends a line to the process log, or throws ELogLineRefused; this
   // formats exactly the text of the line appended last. clNone leaves its colour.
   virtual void FormatLastLogLine(TLogStyle style, vcl::TColor colour) = 0;
-  virtual void SetProgressMax(int maximum) = 0;
+  // A run's progress begins: the bar's maximum, and the bar back at its start (the wizard lets the
+  // user run again after an error).
+  virtual void StartProgress(int maximum) = 0;
   // The status label above the progress bar.
   virtual std::wstring StatusText() = 0;
   virtual void SetStatusText(const std::wstring& text) = 0;

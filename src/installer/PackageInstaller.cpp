@@ -130,7 +130,7 @@ void TPackageInstaller::InstallPackages() {
   for (size_t k = 0; k < groups.size() && k + 1 < originalPackageList_.size(); ++k)
     if (groups[k] == kCheckedGroupState) packageList_.push_back(originalPackageList_[k + 1]);
 
-  host_.SetProgressMax(5 * static_cast<int>(packageList_.size()));
+  host_.StartProgress(5 * static_cast<int>(packageList_.size()));
   const TPackageBuild build = PrepareBuild(compiler);
 
   if (compiler.IsDelphiFamily()) WriteDofFiles(build);

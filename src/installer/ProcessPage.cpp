@@ -20,6 +20,11 @@ void TProcessPage::LogLine(const std::wstring& text) {
   }
 }
 
+void TProcessPage::StartProgress(int maximum) {
+  controls_.Progress->SetMax(maximum);
+  controls_.Progress->SetPosition(0);
+}
+
 void TProcessPage::StepProgress() { controls_.Progress->SetPosition(controls_.Progress->Position() + 1); }
 
 void TProcessPage::FormatLastLogLine(TLogStyle style, TColor colour) {

@@ -43,7 +43,7 @@ public:
   std::wstring LibraryDir() override { return window_.LibraryDir(); }
   std::wstring Caption() override { return controls_.MainForm->Caption(); }
   void FormatLastLogLine(TLogStyle style, vcl::TColor colour) override;
-  void SetProgressMax(int maximum) override { controls_.Progress->SetMax(maximum); }
+  void StartProgress(int maximum) override;
   std::wstring StatusText() override { return controls_.Status->Caption(); }
   void SetStatusText(const std::wstring& text) override { controls_.Status->SetCaption(text); }
   void SetEndText(const std::wstring& text) override { controls_.EndText->SetCaption(text); }

@@ -25,7 +25,7 @@ public:
   std::wstring LibraryDir() override { return libraryDir_; }
   std::wstring Caption() override { return L"Korrin Installer"; }
   void FormatLastLogLine(TLogStyle, vcl::TColor) override {}
-  void SetProgressMax(int) override {}
+  void StartProgress(int) override {}
   std::wstring StatusText() override { return status_; }
   void SetStatusText(const std::wstring& text) override { status_ = text; }
   void SetEndText(const std::wstring& text) override { EndText = text; }

@@ -176,4 +176,15 @@ TEST_F(ProcessPage, ACompileErrorShowsTheDialogUntilOkAndTheErrorText) {
   EXPECT_EQ(log->CharAttributes(log->Lines().Count() - 1, 0).Color, clRed);
 }
 
+// The wizard lets the user run the install again after an error escaped it: the bar starts from its
+// beginning, not from where the last run left it.
+TEST_F(ProcessPage, ASecondRunStartsTheBarFromItsBeginning) {
+  groups.assign(18, 1);
+  installer->InstallPackages();
+  ASSERT_EQ(progress->Position(), 3);
+  installer->InstallPackages();
+  EXPECT_EQ(progress->Max(), 5);
+  EXPECT_EQ(progress->Position(), 3);
+}
+
 }  // namespace

@@ -33,7 +33,10 @@ public:
   std::wstring LibraryDir() override { return Library; }
   std::wstring Caption() override { return WindowCaption; }
   void FormatLastLogLine(TLogStyle style, vcl::TColor colour) override;
-  void SetProgressMax(int maximum) override { ProgressMax = maximum; }
+  void StartProgress(int maximum) override {
+    ProgressMax = maximum;
+    Position = 0;
+  }
   std::wstring StatusText() override { return Status; }
   void SetStatusText(const std::wstring& text) override;
   void SetEndText(const std::wstring& text) override { EndText = text; }

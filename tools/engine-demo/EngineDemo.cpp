@@ -60,7 +60,10 @@ public:
   const TDelphiCompiler* SelectedCompiler() override { return &compiler_; }
   std::wstring LibraryDir() override { return library_; }
   std::wstring Caption() override { return L"Korrin Installer"; }
-  void SetProgressMax(int maximum) override { max_ = maximum; }
+  void StartProgress(int maximum) override {
+    max_ = maximum;
+    position_ = 0;
+  }
   std::wstring StatusText() override { return status_; }
   void SetStatusText(const std::wstring& text) override {
     Flush();
