@@ -95,6 +95,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   }
   try {
     application.CreateForm<TMainForm>();
+    // Every window of the wizard is made now, before any of it shows: one that cannot be made
+    // (a system control's library missing, the system out of resources) ends the program here.
+    application.MainForm()->HandleNeeded();
   } catch (...) {
     // A window that cannot be built is not shown half-built: the reason is, and the program ends.
     application.HandleException();

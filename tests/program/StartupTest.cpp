@@ -13,8 +13,8 @@ namespace {
 
 std::wstring InstallerPath() { return test::BinFolder() + L"KVCLInstall.exe"; }
 
-vcl::TKernelHandle StartInstaller() {
-  std::wstring command = L"\"" + InstallerPath() + L"\"";
+vcl::TKernelHandle StartInstaller(const std::wstring& program = InstallerPath()) {
+  std::wstring command = L"\"" + program + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
@@ -120,6 +120,43 @@ TEST(Startup, WithoutIdeShowsTheWizardAndNoMessage) {
   EXPECT_EQ(WaitForDialogOf(processId, std::chrono::milliseconds(0)), nullptr);
   // Closed on its first page, as a user closes it: the program ends with 0.
   ::PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(installer), 0u);
+}
+
+// A window that cannot be made (here: the rich edit's libraries kept from loading, for a copy of
+// the program under a name of its own) is reported by the error box, nothing half-built shows, and
+// the program ends normally.
+TEST(Startup, AWindowThatCannotBeMadeIsReportedAndTheProgramEnds) {
+  const test::TTempFolder folder{L"NoRichEdit"};
+  const std::wstring program = folder.Path() + L"KVCLInstallNoRichEdit.exe";
+  ASSERT_TRUE(::CopyFileW(InstallerPath().c_str(), program.c_str(), FALSE));
+  const std::wstring overrides = L"Software\\Wine\\AppDefaults\\KVCLInstallNoRichEdit.exe\\DllOverrides";
+  vcl::TRegKeyHandle key;
+  ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, overrides.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.Receive(),
+                              nullptr),
+            ERROR_SUCCESS);
+  for (const wchar_t* library : {L"riched20", L"msftedit"})
+    ::RegSetValueExW(key.Get(), library, 0, REG_SZ, reinterpret_cast<const BYTE*>(L""), sizeof(wchar_t));
+  struct TRemoveKey {
+    ~TRemoveKey() { ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\KVCLInstallNoRichEdit.exe"); }
+  } removeKey;
+
+  const vcl::TKernelHandle installer = StartInstaller(program);
+  const DWORD processId = ::GetProcessId(installer.Get());
+  const HWND box = WaitForDialogOf(processId, std::chrono::seconds(20));
+  ASSERT_NE(box, nullptr) << "no error box";
+  const std::vector<std::wstring> texts = StaticTextsOf(box);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find(L"dition enrichie"), std::wstring::npos) << test::Ansi(texts[0]);
+  // The box is the process's only visible window.
+  for (HWND window = ::GetTopWindow(nullptr); window != nullptr; window = ::GetWindow(window, GW_HWNDNEXT)) {
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    if (owner == processId && ::IsWindowVisible(window)) {
+      EXPECT_EQ(window, box);
+    }
+  }
+  ::PostMessageW(box, WM_COMMAND, IDOK, 0);
   EXPECT_EQ(WaitForExit(installer), 0u);
 }
 
