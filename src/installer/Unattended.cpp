@@ -126,9 +126,15 @@ private:
   int problems_ = 0;
 };
 
-bool CanOpenForWriting(HKEY root, const std::wstring& key, REGSAM access) {
+// Whether the install can write values into the key under the IDE's base key: the key opened for
+// writing, or, when it does not exist yet (the install creates it), the base key taking a new key.
+bool KeyTakesValues(HKEY root, const std::wstring& base, const std::wstring& name) {
   vcl::TRegKeyHandle opened;
-  return ::RegOpenKeyExW(root, key.c_str(), 0, access, opened.Receive()) == ERROR_SUCCESS;
+  const LSTATUS status = ::RegOpenKeyExW(root, (base + name).c_str(), 0, KEY_QUERY_VALUE | KEY_SET_VALUE, opened.Receive());
+  if (status != ERROR_FILE_NOT_FOUND) return status == ERROR_SUCCESS;
+  vcl::TRegKeyHandle parent;
+  return ::RegOpenKeyExW(root, base.substr(0, base.size() - 1).c_str(), 0, KEY_CREATE_SUB_KEY, parent.Receive()) ==
+         ERROR_SUCCESS;
 }
 
 // Whether a file can be made in the folder: a probe file, removed at once.
@@ -157,17 +163,13 @@ int Check(const TPackageBuild& build, const TUnattendedEnvironment& environment,
   for (const std::wstring& name : missing) missingText += (missingText.empty() ? L"" : L", ") + name;
   findings.Report(missing.empty(), L"the projects in " + build.ProjectsDir() +
                                        (missing.empty() ? L"" : L" (missing: " + missingText + L")"));
+  findings.Report(FolderTakesFiles(build.ProjectsDir()),
+                  L"the projects folder " + build.ProjectsDir() + L" can be written (option files, version resources)");
   findings.Report(FolderTakesFiles(ide.BplDir), L"the package folder " + ide.BplDir + L" exists and can be written");
   const std::wstring base = build.Tags.RegistryBaseKey;
-  const bool library = CanOpenForWriting(ide.RegistryRoot, base + L"Library", KEY_QUERY_VALUE | KEY_SET_VALUE);
-  findings.Report(library, L"the registry key HKEY_CURRENT_USER\\" + base + L"Library can be written");
-  vcl::TRegKeyHandle known;
-  const bool knownExists = ::RegOpenKeyExW(ide.RegistryRoot, (base + L"Known Packages").c_str(), 0, KEY_READ,
-                                           known.Receive()) == ERROR_SUCCESS;
-  const bool knownWritable =
-      knownExists ? CanOpenForWriting(ide.RegistryRoot, base + L"Known Packages", KEY_QUERY_VALUE | KEY_SET_VALUE)
-                  : CanOpenForWriting(ide.RegistryRoot, base.substr(0, base.size() - 1), KEY_CREATE_SUB_KEY);
-  findings.Report(knownWritable, L"the registry key HKEY_CURRENT_USER\\" + base + L"Known Packages can be written");
+  for (const wchar_t* key : {L"Library", L"Known Packages"})
+    findings.Report(KeyTakesValues(ide.RegistryRoot, base, key),
+                    L"the registry key HKEY_CURRENT_USER\\" + base + key + L" can be written");
   const bool running = environment.IsDelphiRunning && environment.IsDelphiRunning();
   findings.Report(!running, L"no Delphi IDE is running");
   if (running) return ueIdeRunning;
@@ -252,12 +254,17 @@ int RunUnattended(const std::vector<std::wstring>& arguments, const TUnattendedE
     printUsage();
     return ueUsage;
   }
-  if (arguments.size() == 1 && arguments[0] == L"-help") {
+  if (std::find(arguments.begin(), arguments.end(), L"-help") != arguments.end()) {
     printUsage();
     return ueDone;
   }
   TOptions options;
-  if (const std::optional<std::wstring> error = ParseOptions(arguments, options)) return usageError(*error);
+  if (const std::optional<std::wstring> error = ParseOptions(arguments, options)) {
+    if (!options.Action.empty()) return usageError(*error);
+    log.Line(*error);
+    printUsage();
+    return ueUsage;
+  }
   if (options.LogFile && !log.OpenFile(*options.LogFile)) {
     log.Line(L"The log file " + *options.LogFile + L" cannot be written: " + vcl::SysErrorMessage(::GetLastError()));
     return uePlatformError;

@@ -106,8 +106,13 @@ TEST_F(Unattended, UsageErrorsAreExitCodeTwo) {
     EXPECT_EQ(Run(arguments), ueUsage);
     EXPECT_FALSE(lines.empty());
   }
-  EXPECT_EQ(Run({L"-help"}), ueDone);
-  EXPECT_TRUE(Said(L"Exit codes:"));
+  // Without an action the usage follows; -help anywhere asks for it.
+  EXPECT_EQ(Run({L"-ide", L"7"}), ueUsage);
+  EXPECT_TRUE(Said(L"No action given.") && Said(L"Exit codes:"));
+  for (const auto& arguments : {std::vector<std::wstring>{L"-help"}, std::vector<std::wstring>{L"install", L"-help"}}) {
+    EXPECT_EQ(Run(arguments), ueDone);
+    EXPECT_TRUE(Said(L"Exit codes:"));
+  }
   EXPECT_FALSE(vcl::FileExists(machine.LibraryDir() + L"Packages\\D7\\KorCoreD7R.cfg")) << "nothing ran";
 }
 
@@ -123,7 +128,8 @@ TEST_F(Unattended, AnOpenIdeStopsTheInstallAndIsReportedByCheck) {
 TEST_F(Unattended, CheckFindsWhatWouldStopAnInstallAndChangesNothing) {
   EXPECT_EQ(Run({L"check"}), ueDone);
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::wstring& line) { return line.rfind(L"OK: ", 0) == 0; }),
-            8);
+            9);
+  EXPECT_TRUE(Said(L"OK: the projects folder " + machine.LibraryDir() + L"Packages\\D7\\ can be written"));
   const std::wstring bpl = BplDir();
   struct TCase {
     const char* Name;
@@ -169,6 +175,11 @@ TEST_F(Unattended, CheckFindsWhatWouldStopAnInstallAndChangesNothing) {
   }
   EXPECT_EQ(files, 0);
   EXPECT_FALSE(vcl::FileExists(machine.LibraryDir() + L"Packages\\D7\\KorCoreD7R.cfg"));
+
+  // An IDE without a Library key yet is no problem: the install makes it.
+  ASSERT_EQ(::RegDeleteTreeW(machine.RegistryRoot(), kD7Library), ERROR_SUCCESS);
+  EXPECT_EQ(Run({L"check"}), ueDone);
+  EXPECT_TRUE(Said(L"OK: the registry key HKEY_CURRENT_USER\\Software\\Borland\\Delphi\\7.0\\Library can be written"));
 }
 
 class UnattendedWithoutCompiler : public Unattended {
