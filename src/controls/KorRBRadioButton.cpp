@@ -6,13 +6,7 @@ using namespace vcl;
 
 namespace {
 
-struct TRegionTraits {
-  using Handle = HRGN;
-  static Handle None() noexcept { return nullptr; }
-  static bool IsValid(Handle h) noexcept { return h != nullptr; }
-  static void Close(Handle h) noexcept { ::DeleteObject(h); }
-};
-using TRegionHandle = TOwnedHandle<TRegionTraits>;
+using TRegionHandle = TGdiObject<HRGN>;
 
 struct TRadioMetrics {
   int Diameter;

@@ -1,5 +1,7 @@
 #include "CompileUnit.h"
 
+#include "vcl/OwnedHandle.h"
+
 using namespace vcl;
 
 namespace {
@@ -41,7 +43,8 @@ private:
 }  // namespace
 
 std::wstring MinimizeName(const std::wstring& fileName, const TFont& font, int maxWidth) {
-  HDC dc = ::GetDC(nullptr);
+  const vcl::TWindowDC screen(nullptr, vcl::TWindowDC::waClient);
+  const HDC dc = screen.Get();
   const HGDIOBJ previous = ::SelectObject(dc, font.Handle());
   const auto width = [dc](const std::wstring& text) {
     SIZE size{};
@@ -68,7 +71,6 @@ std::wstring MinimizeName(const std::wstring& fileName, const TFont& font, int m
     result = drive + folder + name;
   }
   ::SelectObject(dc, previous);
-  ::ReleaseDC(nullptr, dc);
   return result;
 }
 

@@ -8,13 +8,7 @@ namespace vcl {
 
 namespace {
 
-struct TBitmapHandleTraits {
-  using Handle = HBITMAP;
-  static Handle None() noexcept { return nullptr; }
-  static bool IsValid(Handle h) noexcept { return h != nullptr; }
-  static void Close(Handle h) noexcept { ::DeleteObject(h); }
-};
-using TBitmapHandle = TOwnedHandle<TBitmapHandleTraits>;
+using TBitmapHandle = TGdiObject<HBITMAP>;
 
 HIMAGELIST CreateList(int width, int height) {
   HIMAGELIST list = ::ImageList_Create(width, height, ILC_COLOR32 | ILC_MASK, 0, 4);

@@ -72,4 +72,35 @@ struct TModuleTraits {
 };
 using TModuleHandle = TOwnedHandle<TModuleTraits>;
 
+// GDI objects: bitmaps, brushes, pens, fonts, regions.
+template <class GdiHandle>
+struct TGdiObjectTraits {
+  using Handle = GdiHandle;
+  static Handle None() noexcept { return nullptr; }
+  static bool IsValid(Handle h) noexcept { return h != nullptr; }
+  static void Close(Handle h) noexcept { ::DeleteObject(h); }
+};
+template <class GdiHandle>
+using TGdiObject = TOwnedHandle<TGdiObjectTraits<GdiHandle>>;
+
+// A window's device context, given back to the window when the scope ends: the client area's
+// (GetDC) or the whole window's, frame included (GetWindowDC).
+class TWindowDC {
+public:
+  enum TArea { waClient, waWhole };
+  TWindowDC(HWND window, TArea area) noexcept
+      : window_(window), dc_(area == waWhole ? ::GetWindowDC(window) : ::GetDC(window)) {}
+  ~TWindowDC() {
+    if (dc_ != nullptr) ::ReleaseDC(window_, dc_);
+  }
+  TWindowDC(const TWindowDC&) = delete;
+  TWindowDC& operator=(const TWindowDC&) = delete;
+
+  HDC Get() const noexcept { return dc_; }
+
+private:
+  HWND window_;
+  HDC dc_;
+};
+
 }  // namespace vcl

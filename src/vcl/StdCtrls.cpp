@@ -1,6 +1,7 @@
 #include "StdCtrls.h"
 
 #include "Forms.h"
+#include "OwnedHandle.h"
 
 namespace vcl {
 
@@ -53,12 +54,11 @@ void TCustomLabel::DoDrawText(TRect& rect, UINT flags) {
 void TCustomLabel::AdjustBounds() {
   if (!autoSize_ || IsLoading()) return;
   TRect rect = ClientRect();
-  HDC dc = ::GetDC(nullptr);
   {
-    const TCanvasBorrow borrow(Canvas(), dc);
+    const TWindowDC screen(nullptr, TWindowDC::waClient);
+    const TCanvasBorrow borrow(Canvas(), screen.Get());
     DoDrawText(rect, DT_EXPANDTABS | DT_CALCRECT | (wordWrap_ ? DT_WORDBREAK : 0));
   }
-  ::ReleaseDC(nullptr, dc);
   int left = Left();
   if (alignment_ == taRightJustify) left += Width() - RectWidth(rect);
   else if (alignment_ == taCenter) left += (Width() - RectWidth(rect)) / 2;
