@@ -320,6 +320,7 @@ void TMainForm::CreatePackageTree() {
   PackageView = Make<TTreeView>(this, ChoosePackagePage, L"PackageView", 0, 57, 472, 301);
   PackageView->SetAlign(alClient);
   PackageView->SetReadOnly(true);
+  PackageView->SetBorderWidth(3);
   PackageView->SetIndent(19);
   PackageView->SetImages(TreeImageList);
   PackageView->SetStateImages(StateImageList);

@@ -1,5 +1,7 @@
 #include "ComCtrls.h"
 
+#include "OwnedHandle.h"
+
 #include <richedit.h>
 
 #include <algorithm>
@@ -550,6 +552,14 @@ void TTreeView::SetIndent(int indent) {
   if (HandleAllocated() && indent_ > 0) ::SendMessageW(Handle(), TVM_SETINDENT, static_cast<WPARAM>(indent_), 0);
 }
 
+void TTreeView::SetBorderWidth(int width) {
+  width = std::max(width, 0);
+  if (width == borderWidth_) return;
+  borderWidth_ = width;
+  if (HandleAllocated())
+    ::SetWindowPos(Handle(), nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void TTreeView::CreateWindowHandleDone() {
   ApplyBackgroundColor();
   HWND window = Handle();
@@ -661,8 +671,45 @@ void TTreeView::CMColorChanged(TMessage& message) {
 }
 
 void TTreeView::Dispatch(TMessage& message) {
-  if (message.Msg == CN_NOTIFY) CNNotify(message);
-  else TWinControl::Dispatch(message);
+  switch (message.Msg) {
+    case CN_NOTIFY: CNNotify(message); break;
+    case WM_NCCALCSIZE: WMNCCalcSize(message); break;
+    case WM_NCPAINT: WMNCPaint(message); break;
+    default: TWinControl::Dispatch(message); break;
+  }
+}
+
+// The margin lies inside the edge and the scroll bars the system keeps for itself.
+void TTreeView::WMNCCalcSize(TMessage& message) {
+  DefaultHandler(message);
+  if (borderWidth_ == 0) return;
+  RECT& client = message.WParam ? reinterpret_cast<NCCALCSIZE_PARAMS*>(message.LParam)->rgrc[0]
+                                : *reinterpret_cast<RECT*>(message.LParam);
+  client.left = std::min(client.left + borderWidth_, client.right);
+  client.top = std::min(client.top + borderWidth_, client.bottom);
+  client.right = std::max(client.right - borderWidth_, client.left);
+  client.bottom = std::max(client.bottom - borderWidth_, client.top);
+}
+
+void TTreeView::WMNCPaint(TMessage& message) {
+  DefaultHandler(message);
+  if (borderWidth_ == 0) return;
+  HWND window = Handle();
+  RECT outer{};
+  ::GetWindowRect(window, &outer);
+  POINT origin{0, 0};
+  ::ClientToScreen(window, &origin);
+  RECT client{};
+  ::GetClientRect(window, &client);
+  ::OffsetRect(&client, origin.x - outer.left, origin.y - outer.top);
+  RECT margin = client;
+  ::InflateRect(&margin, borderWidth_, borderWidth_);
+  const TWindowDC dc(window, TWindowDC::waWhole);
+  if (dc.Get() == nullptr) return;
+  ::ExcludeClipRect(dc.Get(), client.left, client.top, client.right, client.bottom);
+  const TGdiObject<HBRUSH> brush(::CreateSolidBrush(ColorToRGB(Color())));
+  ::FillRect(dc.Get(), &margin, brush.Get());
+  message.Result = 0;
 }
 
 void TTreeView::CNNotify(TMessage& message) {

@@ -248,6 +248,9 @@ public:
   // How far each level is indented, in pixels; 0: the system's width.
   int Indent() const { return indent_; }
   void SetIndent(int indent);
+  // A margin of the tree's colour around its items, inside its sunken edge.
+  int BorderWidth() const { return borderWidth_; }
+  void SetBorderWidth(int width);
 
   THitTests GetHitTestInfoAt(int x, int y);
   // The node on the row at client point (x, y), or none.
@@ -272,12 +275,15 @@ private:
   void CNNotify(TMessage& message);
   void SetImageList(TImageList*& field, TImageList* images, WPARAM which);
   void ApplyBackgroundColor();
+  void WMNCCalcSize(TMessage& message);
+  void WMNCPaint(TMessage& message);
 
   TTreeNodes items_{*this};
   TImageList* images_ = nullptr;
   TImageList* stateImages_ = nullptr;
   bool readOnly_ = true;
   int indent_ = 0;
+  int borderWidth_ = 0;
   TTreeNode* savedSelection_ = nullptr;  // kept while the window is remade
 };
 

@@ -4,6 +4,7 @@
 
 #include "GuiSupport.h"
 #include "vcl/ComCtrls.h"
+#include "vcl/OwnedHandle.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,37 @@ TEST_F(TreeView, HitTestFindsTheStateIconWhereTheControlDrawsIt) {
   EXPECT_EQ(tree->GetHitTestInfoAt(label.left + 2, y), htOnLabel | htOnItem);
   EXPECT_EQ(tree->GetHitTestInfoAt(x, ItemRect(help, false).bottom + 40) & htNowhere, htNowhere);
   EXPECT_EQ(tree->GetNodeAt(x, ItemRect(help, false).bottom + 40), nullptr);
+}
+
+// A border width is a margin of the tree's colour inside its sunken edge: the items move in by it.
+TEST_F(TreeView, ABorderWidthIsAMarginOfTheTreesColourInsideItsEdge) {
+  const HWND window = tree->Handle();
+  const auto clientPlace = [window] {
+    RECT client{};
+    ::GetClientRect(window, &client);
+    POINT origin{0, 0};
+    ::ClientToScreen(window, &origin);
+    return TRect{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+  };
+  const TRect before = clientPlace();
+  tree->SetColor(clAqua);
+  tree->SetBorderWidth(3);
+  ::RedrawWindow(window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  const TRect after = clientPlace();
+  EXPECT_EQ(after.left, before.left + 3);
+  EXPECT_EQ(after.top, before.top + 3);
+  EXPECT_EQ(after.right, before.right - 3);
+  EXPECT_EQ(after.bottom, before.bottom - 3);
+  EXPECT_EQ(tree->ClientRect().right, RectWidth(before) - 6);
+
+  // The margin's pixels, in window coordinates: inside the edge, around the client area.
+  RECT outer{};
+  ::GetWindowRect(window, &outer);
+  const TWindowDC dc(window, TWindowDC::waWhole);
+  const int edgeX = after.left - outer.left - 3;
+  const int edgeY = after.top - outer.top - 3;
+  for (const POINT point : {POINT{edgeX, edgeY}, POINT{edgeX + 2, edgeY + 100}, POINT{edgeX + 100, after.bottom - outer.top + 2}})
+    EXPECT_EQ(test::ColorText(::GetPixel(dc.Get(), point.x, point.y)), test::ColorText(clAqua)) << point.x << "," << point.y;
 }
 
 TEST_F(TreeView, CollapsedNodesHideTheirChildren) {
