@@ -32,9 +32,7 @@ TRun RunTool(const std::wstring& commandLine, const std::wstring& folder, const 
   startup.hStdOutput = output;
   startup.hStdError = output;
   PROCESS_INFORMATION info{};
-  std::wstring command = commandLine;
-  const BOOL started =
-      ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &startup, &info);
+  const bool started = test::StartProcess(commandLine, true, folder, startup, info);
   ::CloseHandle(output);
   EXPECT_TRUE(started) << test::Ansi(commandLine);
   TRun run;

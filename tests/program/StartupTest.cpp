@@ -18,7 +18,7 @@ vcl::TKernelHandle StartInstaller(const std::wstring& program = InstallerPath())
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  EXPECT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+  EXPECT_TRUE(test::StartProcess(command, false, L"", startup, info));
   ::CloseHandle(info.hThread);
   return vcl::TKernelHandle(info.hProcess);
 }

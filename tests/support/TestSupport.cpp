@@ -161,14 +161,25 @@ TDeniedRegistryKey::~TDeniedRegistryKey() {
   ::RegCloseKey(key_);
 }
 
+bool StartProcess(const std::wstring& commandLine, bool inheritHandles, const std::wstring& folder,
+                  STARTUPINFOW& startup, PROCESS_INFORMATION& info) {
+  for (int attempt = 1;; ++attempt) {
+    std::wstring command = commandLine;  // the system may write into it
+    if (::CreateProcessW(nullptr, command.data(), nullptr, nullptr, inheritHandles ? TRUE : FALSE, 0, nullptr,
+                         folder.empty() ? nullptr : folder.c_str(), &startup, &info))
+      return true;
+    if (::GetLastError() != ERROR_INTERNAL_ERROR || attempt == 3) return false;
+    ::Sleep(100);
+  }
+}
+
 int RunProgram(const std::wstring& commandLine) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_HIDE;
   PROCESS_INFORMATION info{};
-  std::wstring command = commandLine;
-  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+  if (!StartProcess(commandLine, false, L"", startup, info)) {
     ADD_FAILURE() << "cannot start " << Ansi(commandLine) << ": error " << ::GetLastError();
     return -1;
   }
@@ -206,8 +217,7 @@ int RunProgramReadingOutput(const std::wstring& commandLine, std::string& output
   startup.hStdOutput = writeEnd;
   startup.hStdError = writeEnd;
   PROCESS_INFORMATION info{};
-  std::wstring command = commandLine;
-  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) {
+  if (!StartProcess(commandLine, true, L"", startup, info)) {
     ADD_FAILURE() << "cannot start " << Ansi(commandLine) << ": error " << ::GetLastError();
     return -1;
   }

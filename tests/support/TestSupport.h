@@ -97,6 +97,11 @@ std::wstring BinFolder();
 
 // Runs a program hidden and waits for it; its exit code, or -1 when it cannot be started.
 int RunProgram(const std::wstring& commandLine);
+// CreateProcessW for tests, with another try when Wine fails a start with ERROR_INTERNAL_ERROR,
+// which it does now and then while many programs start at once. False (with the last error set)
+// when the program cannot be started.
+bool StartProcess(const std::wstring& commandLine, bool inheritHandles, const std::wstring& folder,
+                  STARTUPINFOW& startup, PROCESS_INFORMATION& info);
 // Runs a program hidden with its standard output (and error) going to a pipe, as a script that
 // reads its output runs it; its exit code (-1 when it cannot be started) and, in `output`, the
 // bytes it wrote.

@@ -107,7 +107,7 @@ TWizardDriver::TWizardDriver(const std::wstring& program, const std::wstring& ar
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+  if (!test::StartProcess(command, false, L"", startup, info)) {
     ADD_FAILURE() << "cannot start " << Ansi(command) << ": error " << ::GetLastError();
     return;
   }
