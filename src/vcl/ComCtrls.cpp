@@ -133,10 +133,12 @@ void TRichEdit::CreateParams(TCreateParams& params) {
 
 void TRichEdit::CreateWindowHandleDone() {
   HWND window = Handle();
-  // A log keeps no undo history, has no length limit and never wraps its lines.
+  // A log keeps no undo history and has no length limit. It wraps its lines at its width: a log
+  // without a horizontal scroll bar that scrolled sideways to show one long line would hide the
+  // beginning of every other line.
   ::SendMessageW(window, EM_SETUNDOLIMIT, 0, 0);
   ::SendMessageW(window, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
-  ::SendMessageW(window, EM_SETTARGETDEVICE, 0, 1);
+  ::SendMessageW(window, EM_SETTARGETDEVICE, 0, 0);
   ::SendMessageW(window, EM_SETBKGNDCOLOR, 0, static_cast<LPARAM>(ColorToRGB(Color())));
   SetDefaultFormat();
   lineStarts_.clear();

@@ -43,8 +43,8 @@ private:
   TRichEdit& edit_;
 };
 
-// A log of lines, each in its own colour and style, that the user reads but does not edit. Lines
-// never wrap; the newest stays scrolled into view. A burst of appended lines is drawn once, when
+// A log of lines, each in its own colour and style, that the user reads but does not edit. A line
+// longer than the control is wide wraps onto further rows; the newest stays scrolled into view. A burst of appended lines is drawn once, when
 // the messages waiting have been handled: the control does not redraw for every line. The lines
 // live in the window: a new window (Clear, another parent) starts empty.
 class TRichEdit : public TWinControl {

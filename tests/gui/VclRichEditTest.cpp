@@ -43,12 +43,21 @@ protected:
     return lines;
   }
 
-  // Whether the first character of the last line lies inside the control's client area.
-  bool LastLineInView() {
-    const int last = log->Lines().Count() - 1;
-    const int position = static_cast<int>(::SendMessageW(log->Handle(), EM_LINEINDEX, last, 0));
+  // Where the control draws character `position` of its text, from its client area's corner.
+  POINTL PlaceOf(int position) {
     POINTL point{};
     ::SendMessageW(log->Handle(), EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&point), position);
+    return point;
+  }
+  // The text position of a line's first character: the lines before it, each with its break.
+  int StartOf(int line) {
+    int position = 0;
+    for (int i = 0; i < line; ++i) position += static_cast<int>(log->Lines()[i].size()) + 1;
+    return position;
+  }
+  // Whether the first character of the last line lies inside the control's client area.
+  bool LastLineInView() {
+    const POINTL point = PlaceOf(StartOf(log->Lines().Count() - 1));
     RECT client{};
     ::GetClientRect(log->Handle(), &client);
     return point.y >= 0 && point.y < client.bottom;
@@ -147,6 +156,47 @@ TEST_F(RichEdit, ALineTheControlRefusesRaisesAndLeavesTheLogWhole) {
   log->WindowProc = control;
   log->AppendLine(L"after");
   EXPECT_EQ(AllLines(), (std::vector<std::wstring>{L"before", L"after"}));
+}
+
+TEST_F(RichEdit, ALongLineWrapsAndEveryLineKeepsItsBeginningInView) {
+  // The process log's size and font, and what a failed compile leaves in it: a banner, an error
+  // with its full path, and short lines after it.
+  log->SetBounds(8, 104, 457, 249);
+  log->Font().SetName(L"Arial");
+  log->Font().SetHeight(-12);
+  const std::wstring longLine =
+      L"C:\\Users\\Someone\\Documents\\Libraries\\KorrinVCL\\Source\\" + std::wstring(220, L'x') +
+      L".pas(12) Error: Undeclared identifier";
+  ASSERT_GE(longLine.size(), 300u);
+  const std::vector<std::wstring> lines = {L"Borland Delphi Version 15.0", longLine, L"ons.pas(12)", L"Wide", L"W", L"Done"};
+  for (const std::wstring& line : lines) log->AppendLine(line);
+  test::PumpMessages();
+
+  RECT client{};
+  ::GetClientRect(log->Handle(), &client);
+  const auto inside = [&](POINTL point) {
+    return point.x >= 0 && point.x < client.right && point.y >= 0 && point.y < client.bottom;
+  };
+  for (int line = 0; line < static_cast<int>(lines.size()); ++line)
+    EXPECT_TRUE(inside(PlaceOf(StartOf(line)))) << "the beginning of line " << line << " is out of view";
+  // The long line goes on on further rows instead of past the right edge.
+  for (int column = 0; column < static_cast<int>(longLine.size()); ++column) {
+    const POINTL point = PlaceOf(StartOf(1) + column);
+    ASSERT_TRUE(inside(point)) << "column " << column << " at " << point.x << ", " << point.y;
+  }
+  EXPECT_EQ(::GetWindowLongW(log->Handle(), GWL_STYLE) & WS_HSCROLL, 0);
+
+  // What the user sees: ink at the left margin on the row of every line.
+  auto picture = test::PaintToBitmap(*log);
+  const int rowHeight = PlaceOf(StartOf(2)).y - PlaceOf(StartOf(1)).y;
+  ASSERT_GT(rowHeight, 12) << "the long line takes a single row";
+  for (int line = 0; line < static_cast<int>(lines.size()); ++line) {
+    const int top = PlaceOf(StartOf(line)).y;
+    const auto ink = test::BoundsOfPoints(Rect(0, top, 14, std::min<int>(top + 14, client.bottom)), [&](int x, int y) {
+      return (test::PixelOf(*picture, x, y) & 0xFF) < 0x80;
+    });
+    EXPECT_TRUE(ink.has_value()) << "no text at the left margin of line " << line;
+  }
 }
 
 TEST_F(RichEdit, AThousandFormattedLinesGoInQuicklyAndTheNewestIsInView) {
