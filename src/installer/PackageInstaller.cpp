@@ -157,6 +157,11 @@ bool TPackageInstaller::CompileProjects(const TPackageBuild& build) {
   folder.pop_back();
   bool success = true;
   for (const TPackageProject& project : build.Projects()) {
+    // A cancel clicked while the previous project's end was pumped starts no further compiler.
+    if (monitor->Aborted()) {
+      success = false;
+      break;
+    }
     const std::string output = RunAndCapture(build.CompileCommand(project), folder, host_);
     for (const std::string& line : SplitLines(output)) LogCompilerLine(vcl::AnsiToWide(line), *monitor);
     if (monitor->Aborted()) {
@@ -166,6 +171,8 @@ bool TPackageInstaller::CompileProjects(const TPackageBuild& build) {
     host_.ProcessMessages();
     host_.StepProgress();
   }
+  // A cancel the dialog took after the last project ends the run as cancelled, not registered.
+  if (monitor->Aborted()) success = false;
 
   if (success) {
     monitor->EndProject(L"");

@@ -67,6 +67,11 @@ protected:
     if (!ReadRegistryString(machine.RegistryRoot(), key, name, value)) return std::nullopt;
     return value;
   }
+  static std::wstring SearchPathOf(const test::TSimulatedMachine& ide) {
+    std::wstring value = L"(absent)";
+    ReadRegistryString(ide.RegistryRoot(), std::wstring(kD7Key) + L"Library", L"Search Path", value);
+    return value;
+  }
   std::wstring SearchPath(const wchar_t* baseKey) const {
     return Value(std::wstring(baseKey) + L"Library", L"Search Path").value_or(L"(absent)");
   }
@@ -284,6 +289,46 @@ TEST_F(Install, CancelDuringASlowCompileStopsAfterThatProject) {
   EXPECT_NE(std::find(host.Events.begin(), host.Events.end(), L"end Erreur|Aborted."), host.Events.end());
   EXPECT_EQ(host.EndText, kInstallErrorText);
   EXPECT_TRUE(KnownPackages(kD7Key).empty());
+}
+
+// A click on "Annuler" handled in the pump that follows a project's last line (the compiler has
+// ended): the run ends as cancelled, whether more projects were to come or none.
+TEST_F(Install, ACancelTakenAfterAProjectsOutputEndsTheRunAsCancelled) {
+  struct TCase {
+    std::initializer_list<int> Groups;
+    size_t CompilesBeforeCancel;
+    int PositionAtEnd;  // the resource scripts, then the projects that compiled
+  };
+  for (const TCase& run : {TCase{{}, 1, 1 + 1}, TCase{{kButtonsGroup}, 1, 3 + 1}}) {
+    test::TSimulatedMachine freshMachine({L"7"});
+    test::TInstallRecorder recorder;
+    recorder.Compiler = freshMachine.Ide(70);
+    recorder.Library = freshMachine.LibraryDir();
+    recorder.Groups.assign(18, 1);
+    for (int group : run.Groups) recorder.Groups[static_cast<size_t>(group)] = kCheckedGroupState;
+    const std::wstring searchPathBefore = SearchPathOf(freshMachine);
+    std::remove(test::Ansi(callLog).c_str());
+
+    bool cancelled = false;
+    recorder.OnPump = [&] {
+      // The compiler's summary is the last line of its output: the next pump is the one after it.
+      if (!cancelled && !recorder.Log.empty() && recorder.Log.back().Text.find(L" lines, ") != std::wstring::npos) {
+        cancelled = true;
+        recorder.Cancel();
+      }
+    };
+    TPackageInstaller cancelledInstaller(recorder);
+    cancelledInstaller.InstallPackages();
+
+    SCOPED_TRACE(testing::Message() << run.Groups.size() << " group(s)");
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(CompilerCalls().size(), run.CompilesBeforeCancel) << "a compiler started after the cancel";
+    EXPECT_NE(std::find(recorder.Events.begin(), recorder.Events.end(), L"end |Aborted."), recorder.Events.end());
+    EXPECT_EQ(recorder.Position, run.PositionAtEnd);
+    EXPECT_EQ(recorder.EndText, kInstallErrorText);
+    EXPECT_EQ(SearchPathOf(freshMachine), searchPathBefore);
+    EXPECT_EQ(std::find(recorder.Statuses.begin(), recorder.Statuses.end(), kUpdateRegistryText), recorder.Statuses.end());
+  }
 }
 
 class InstallWithoutCompiler : public Install {
