@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -11,6 +12,9 @@ namespace {
 using vcl::TKernelHandle;
 
 constexpr DWORD kChunkSize = 16;
+// What the output pipe holds before the child's writes wait for the runner: the system's usual
+// size for an anonymous pipe.
+constexpr DWORD kPipeBufferSize = 4096;
 
 // A failed read may be a passing fault, so reading goes on; a pipe whose every read has failed
 // for this long will not recover.
@@ -18,6 +22,29 @@ constexpr std::chrono::milliseconds kGiveUpAfter{1000};
 // The pause between tries of a failing read, and the longest the host waits for a pump while the
 // runner waits for the command to end: short enough that the window stays responsive.
 constexpr DWORD kPauseMs = 50;
+
+// The output pipe's name: one of this process's own, never used before.
+std::wstring NewOutputPipeName() {
+  static LONG counter = 0;
+  LARGE_INTEGER now{};
+  ::QueryPerformanceCounter(&now);
+  return L"\\\\.\\pipe\\KVCLInstall.output." + std::to_wstring(::GetCurrentProcessId()) + L"." +
+         std::to_wstring(::InterlockedIncrement(&counter)) + L"." + std::to_wstring(now.QuadPart);
+}
+
+// The output pipe: our read end, which reads overlapped so that the runner can wait for output and
+// for window messages at once (an anonymous pipe only reads blocking), and the child's write end,
+// which is an ordinary handle the child may inherit. Only this process can have made the pipe
+// (first instance), and only one client can open it: ours, at once.
+bool CreateOutputPipe(TKernelHandle& readEnd, TKernelHandle& writeEnd, SECURITY_ATTRIBUTES& security) {
+  const std::wstring name = NewOutputPipeName();
+  readEnd.Reset(::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                   PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
+                                   0, kPipeBufferSize, 0, nullptr));
+  if (!readEnd) return false;
+  writeEnd.Reset(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, &security, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return static_cast<bool>(writeEnd);
+}
 
 // An anonymous pipe whose two ends the child may inherit.
 bool CreateInheritablePipe(TKernelHandle& readEnd, TKernelHandle& writeEnd, SECURITY_ATTRIBUTES& security) {
@@ -39,7 +66,7 @@ TKernelHandle Duplicate(const TKernelHandle& handle, bool inheritable) {
 
 // The runner's own ends of the pipes, and the child's ends until the child has them.
 struct TPipes {
-  TKernelHandle OutputRead;   // ours, not inheritable
+  TKernelHandle OutputRead;   // ours, not inheritable, read overlapped
   TKernelHandle OutputWrite;  // the child's standard output
   TKernelHandle ErrorWrite;   // the child's standard error: the same pipe, a second handle
   TKernelHandle InputRead;    // the child's standard input
@@ -47,15 +74,13 @@ struct TPipes {
 };
 
 bool CreatePipes(TPipes& pipes, SECURITY_ATTRIBUTES& security) {
-  TKernelHandle inheritableOutputRead;
   TKernelHandle inheritableInputWrite;
-  if (!CreateInheritablePipe(inheritableOutputRead, pipes.OutputWrite, security)) return false;
+  if (!CreateOutputPipe(pipes.OutputRead, pipes.OutputWrite, security)) return false;
   pipes.ErrorWrite = Duplicate(pipes.OutputWrite, true);
   if (!CreateInheritablePipe(pipes.InputRead, inheritableInputWrite, security)) return false;
-  // The child must not inherit our ends: an inherited read end would never let the pipe break.
-  pipes.OutputRead = Duplicate(inheritableOutputRead, false);
+  // The child must not inherit our end of its input.
   pipes.InputWrite = Duplicate(inheritableInputWrite, false);
-  return pipes.ErrorWrite && pipes.OutputRead && pipes.InputWrite;
+  return pipes.ErrorWrite && pipes.InputWrite;
 }
 
 // Starts the child with the pipes as its standard handles; false when it cannot be started.
@@ -81,10 +106,6 @@ bool StartHidden(const std::wstring& commandLine, const std::wstring& workingFol
   return true;
 }
 
-DWORD ReadPipe(HANDLE pipe, char* buffer, DWORD size, DWORD& got) {
-  return ::ReadFile(pipe, buffer, size, &got, nullptr) ? ERROR_SUCCESS : ::GetLastError();
-}
-
 // Waits a short while, less when a window message arrives, then lets the host handle messages.
 void PauseAndPump(ICommandRunnerHost& host) {
   ::MsgWaitForMultipleObjects(0, nullptr, FALSE, kPauseMs, QS_ALLINPUT);
@@ -101,6 +122,48 @@ void WaitForEndPumping(HANDLE process, ICommandRunnerHost& host) {
 }
 
 }  // namespace
+
+TPipeReadFunction PumpingPipeRead(ICommandRunnerHost& host) {
+  // One event for every read of the run: a read is short, and making an event per 16 bytes is not.
+  auto done = std::make_shared<TKernelHandle>(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  return [done, &host](HANDLE pipe, char* buffer, DWORD size, DWORD& got) -> DWORD {
+    got = 0;
+    if (!*done) return ERROR_NOT_ENOUGH_MEMORY;  // no event could be made for the run
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = done->Get();
+    ::ResetEvent(overlapped.hEvent);
+    if (!::ReadFile(pipe, buffer, size, nullptr, &overlapped)) {
+      const DWORD error = ::GetLastError();
+      if (error != ERROR_IO_PENDING) return error;
+      // The buffer and the record belong to the system until the read has ended, also when a
+      // handler run by the pump throws.
+      struct TPendingRead {
+        HANDLE Pipe;
+        OVERLAPPED* Read;
+        bool Ended = false;
+        ~TPendingRead() {
+          if (Ended) return;
+          DWORD ignored = 0;
+          ::CancelIoEx(Pipe, Read);
+          ::GetOverlappedResult(Pipe, Read, &ignored, TRUE);
+        }
+      } pending{pipe, &overlapped};
+      for (;;) {
+        const DWORD woken =
+            ::MsgWaitForMultipleObjectsEx(1, &overlapped.hEvent, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woken == WAIT_OBJECT_0) break;
+        if (woken != WAIT_OBJECT_0 + 1) {
+          const DWORD waitError = ::GetLastError();
+          return waitError != ERROR_SUCCESS ? waitError : ERROR_INVALID_HANDLE;
+        }
+        // While the command is silent the window still repaints and takes clicks.
+        host.ProcessMessages();
+      }
+      pending.Ended = true;
+    }
+    return ::GetOverlappedResult(pipe, &overlapped, &got, FALSE) ? ERROR_SUCCESS : ::GetLastError();
+  };
+}
 
 std::string RunAndCapture(const std::wstring& commandLine, const std::wstring& workingFolder,
                           ICommandRunnerHost& host, const TPipeReadFunction& read) {
@@ -126,7 +189,7 @@ std::string RunAndCapture(const std::wstring& commandLine, const std::wstring& w
 
   std::string output;
   if (!pipes.OutputRead) return output;
-  const TPipeReadFunction readChunk = read ? read : TPipeReadFunction(ReadPipe);
+  const TPipeReadFunction readChunk = read ? read : PumpingPipeRead(host);
   char buffer[kChunkSize + 1];
   bool errorShown = false;
   bool failing = false;  // every read since failingSince has failed

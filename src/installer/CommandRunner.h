@@ -18,11 +18,17 @@ inline constexpr size_t kMaxCommandLine = 32766;
 // writer has closed the pipe).
 using TPipeReadFunction = std::function<DWORD(HANDLE pipe, char* buffer, DWORD size, DWORD& got)>;
 
+// The runner's own read: it waits for output and for window messages at once, and lets `host`
+// handle the messages that arrive while the command is silent, so that the window repaints and
+// takes clicks however long the command prints nothing.
+TPipeReadFunction PumpingPipeRead(ICommandRunnerHost& host);
+
 // Starts `commandLine` (program path first) hidden in `workingFolder` with an empty standard
 // input, and returns every byte it wrote to standard output and standard error, in the order
 // written, as 8-bit text of the system code page. Returns when every writer of the output has
 // closed it (a process the command started and that inherited the output counts too); there is no
-// time-out. Reads at most 16 bytes at a time and lets `host` pump messages after each chunk.
+// time-out. Reads at most 16 bytes at a time and lets `host` pump messages after each chunk, and
+// whenever messages arrive while it waits for the next.
 // A zero byte cuts the text of the chunk it is in.
 //
 // A command that cannot be started gets the error box kCannotExecuteMessage and an empty output;
@@ -34,6 +40,6 @@ using TPipeReadFunction = std::function<DWORD(HANDLE pipe, char* buffer, DWORD s
 // the output, waits (pumping) for the command's process to end, so that the caller never runs
 // beside a command that is still working, and returns what it had read.
 //
-// `read` replaces the pipe read, so tests can make reads fail; empty means ReadFile.
+// `read` replaces the pipe read, so tests can make reads fail; empty means PumpingPipeRead.
 std::string RunAndCapture(const std::wstring& commandLine, const std::wstring& workingFolder,
                           ICommandRunnerHost& host, const TPipeReadFunction& read = {});

@@ -67,15 +67,12 @@ TEST_F(CommandRunner, WaitsForAProcessThatKeepsTheOutputOpen) {
   EXPECT_GE(elapsed, std::chrono::milliseconds(1400));
 }
 
-DWORD RealRead(HANDLE pipe, char* buffer, DWORD size, DWORD& got) {
-  return ::ReadFile(pipe, buffer, size, &got, nullptr) ? ERROR_SUCCESS : ::GetLastError();
-}
-
 TEST_F(CommandRunner, ReadErrorsThatPassShowOneBoxAndLoseNoOutput) {
   int reads = 0;
+  const TPipeReadFunction realRead = PumpingPipeRead(host);
   const auto failSecondToFourthRead = [&](HANDLE pipe, char* buffer, DWORD size, DWORD& got) -> DWORD {
     ++reads;
-    return reads >= 2 && reads <= 4 ? ERROR_ACCESS_DENIED : RealRead(pipe, buffer, size, got);
+    return reads >= 2 && reads <= 4 ? ERROR_ACCESS_DENIED : realRead(pipe, buffer, size, got);
   };
   const auto start = Clock::now();
   // The failures come in the middle of the first line; the last line is written well after them.

@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <optional>
+#include <thread>
 
 using namespace vcl;
 
@@ -174,6 +177,88 @@ TEST_F(ProcessPage, ACompileErrorShowsTheDialogUntilOkAndTheErrorText) {
   const std::wstring last = log->Lines()[log->Lines().Count() - 1];
   EXPECT_NE(last.find(L"Fatal: "), std::wstring::npos) << test::Ansi(last);
   EXPECT_EQ(log->CharAttributes(log->Lines().Count() - 1, 0).Color, clRed);
+}
+
+// A shown top-level window of a thread, by its caption.
+struct TFoundWindows {
+  DWORD Thread;
+  const wchar_t* Caption;
+  HWND Found = nullptr;
+};
+HWND FindThreadWindow(DWORD thread, const wchar_t* caption) {
+  TFoundWindows search{thread, caption};
+  ::EnumThreadWindows(
+      thread,
+      [](HWND window, LPARAM data) -> BOOL {
+        auto& wanted = *reinterpret_cast<TFoundWindows*>(data);
+        wchar_t text[64] = {};
+        ::GetWindowTextW(window, text, 64);
+        if (::IsWindowVisible(window) && std::wstring(text) == wanted.Caption) wanted.Found = window;
+        return wanted.Found == nullptr;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.Found;
+}
+
+// A compiler that prints nothing for seconds (a big unit, the link, a virus scanner looking at the
+// new file): the dialog answers at once all the while, and a click on "Annuler" is taken at once.
+// The compiler still runs to its end; the run then ends as cancelled.
+TEST_F(ProcessPage, ASilentCompilerLeavesTheDialogAnsweringAndItsCancelTakenAtOnce) {
+  groups.assign(18, 1);  // the core package alone
+  const test::TScopedEnvironment script(L"KVCL_SIM_DCC32", L"@KorCoreD7R sleep 5000");
+  const std::wstring package = compiler.BplDir + L"KorCoreD7R.bpl";
+  ASSERT_FALSE(FileExists(package));
+
+  // The user, in a thread of their own: the window's thread is the one running the install.
+  using Clock = std::chrono::steady_clock;
+  const DWORD windowThread = ::GetCurrentThreadId();
+  std::atomic<bool> sawDialog{false};
+  std::atomic<long long> slowestAnswerMs{-1}, cancelAnswerMs{-1};
+  std::atomic<int> unanswered{0};
+  std::thread user([&] {
+    HWND dialog = nullptr;
+    for (int i = 0; i < 200 && dialog == nullptr; ++i, ::Sleep(20)) dialog = FindThreadWindow(windowThread, kCompilingText);
+    if (dialog == nullptr) return;
+    sawDialog = true;
+    const HWND cancel = ::FindWindowExW(dialog, nullptr, nullptr, L"Annuler");
+    ::Sleep(500);  // the compiler has printed its banner and is silent now
+    const auto ask = [&](HWND window, UINT message) {
+      const auto start = Clock::now();
+      DWORD_PTR result = 0;
+      if (!::SendMessageTimeoutW(window, message, 0, 0, SMTO_NORMAL, 1000, &result)) ++unanswered;
+      return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    };
+    long long slowest = 0;
+    for (int i = 0; i < 10; ++i, ::Sleep(100)) slowest = std::max(slowest, ask(dialog, WM_NULL));
+    slowestAnswerMs = slowest;
+    if (cancel != nullptr) cancelAnswerMs = ask(cancel, BM_CLICK);
+  });
+  // Once the run has ended as cancelled, the dialog waits for OK.
+  std::wstring statusAtWait;
+  TTimer okClick(nullptr);
+  okClick.SetInterval(50);
+  okClick.SetOnTimer([&](TObject*) {
+    TCompileForm* dialog = Dialog();
+    if (dialog == nullptr || !dialog->Modal()) return;
+    statusAtWait = dialog->LblStatus->Caption();
+    ::SendMessageW(dialog->BtnOk->Handle(), BM_CLICK, 0, 0);
+  });
+  const auto start = Clock::now();
+  installer->InstallPackages();
+  const auto elapsed = Clock::now() - start;
+  okClick.SetEnabled(false);
+  user.join();
+
+  ASSERT_TRUE(sawDialog);
+  EXPECT_EQ(unanswered, 0);
+  EXPECT_GE(slowestAnswerMs, 0);
+  EXPECT_LT(slowestAnswerMs, 100) << "the dialog did not answer while the compiler was silent";
+  EXPECT_GE(cancelAnswerMs, 0) << "no \"Annuler\" button";
+  EXPECT_LT(cancelAnswerMs, 100) << "the click on \"Annuler\" waited for the compiler";
+  EXPECT_GE(elapsed, std::chrono::milliseconds(5000)) << "the compiler was not waited for";
+  EXPECT_TRUE(FileExists(package)) << "the compiler did not run to its end";
+  EXPECT_EQ(statusAtWait, kAbortedText);
+  EXPECT_EQ(endText->Caption(), kInstallErrorText);
 }
 
 // The wizard lets the user run the install again after an error escaped it: the bar starts from its
