@@ -497,8 +497,11 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& rect) {
   HDC source = MemoryDC();
   ::GdiFlush();
   if (transparent_) {
-    ::TransparentBlt(target, rect.left, rect.top, RectWidth(rect), RectHeight(rect), source, 0, 0, width_, height_,
-                     TransparentColor());
+    // gdi32's own entry, which msimg32's TransparentBlt only hands on to: msimg32 is not one of the
+    // system's known DLLs, so importing it would make the loader look for it in the program's
+    // folder first, before the program can keep DLLs to the system folder.
+    ::GdiTransparentBlt(target, rect.left, rect.top, RectWidth(rect), RectHeight(rect), source, 0, 0, width_,
+                        height_, TransparentColor());
   } else if (RectWidth(rect) == width_ && RectHeight(rect) == height_) {
     ::BitBlt(target, rect.left, rect.top, width_, height_, source, 0, 0, SRCCOPY);
   } else {

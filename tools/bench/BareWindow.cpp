@@ -52,7 +52,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   ::InitCommonControlsEx(&controls);
   // The rich edit; and the wizard's other imports, which a window alone does not need.
   const vcl::TModuleHandle richEdit = LoadSystemLibrary(L"msftedit.dll");
-  const vcl::TModuleHandle imaging = LoadSystemLibrary(L"msimg32.dll");
   const vcl::TModuleHandle shell = LoadSystemLibrary(L"shell32.dll");
 
   WNDCLASSEXW windowClass{};
