@@ -43,13 +43,15 @@ bool SamePathText(std::wstring_view a, std::wstring_view b) {
 // What a registration changed in the registry, to be put back when it cannot finish.
 class TRegistryChanges {
 public:
+  // A key the registration writes into: removed again on undo when the registration made it.
+  void Opened(TRegistryKey& key) { keys_.push_back(&key); }
   void Remember(TRegistryKey& key, const std::wstring& name) {
     for (const TChange& change : changes_)
       if (change.Key == &key && change.Name == name) return;
     changes_.push_back({&key, name, key.ReadRaw(name)});
   }
-  // Newest first. A value that cannot be put back is left: the error that stopped the
-  // registration is the one the user must see.
+  // Newest first, the values (with the type each had), then the keys made. A value that cannot be
+  // put back is left: the error that stopped the registration is the one the user must see.
   void Undo() noexcept {
     for (auto it = changes_.rbegin(); it != changes_.rend(); ++it) {
       try {
@@ -57,6 +59,7 @@ public:
       } catch (...) {
       }
     }
+    for (auto it = keys_.rbegin(); it != keys_.rend(); ++it) (*it)->RemoveIfCreatedAndEmpty();
   }
 
 private:
@@ -66,7 +69,13 @@ private:
     std::optional<TRegistryValue> Before;
   };
   std::vector<TChange> changes_;
+  std::vector<TRegistryKey*> keys_;
 };
+
+// A search path stored as an expandable string stays one; anything else is written as a string.
+DWORD SearchPathType(const TRegistryKey& key) {
+  return key.ValueType(kSearchPathValue) == REG_EXPAND_SZ ? REG_EXPAND_SZ : REG_SZ;
+}
 
 }  // namespace
 
@@ -191,10 +200,13 @@ void TPackageInstaller::RegisterPackages(const TPackageBuild& build) {
   std::optional<TRegistryKey> known;
   try {
     library.emplace(root, build.Tags.RegistryBaseKey + L"Library");
+    changes.Opened(*library);
     changes.Remember(*library, kSearchPathValue);
-    library->WriteString(kSearchPathValue, library->ReadString(kSearchPathValue) + L";" + build.LibraryDir + L"Source");
+    library->WriteString(kSearchPathValue, library->ReadString(kSearchPathValue) + L";" + build.LibraryDir + L"Source",
+                         SearchPathType(*library));
 
     known.emplace(root, build.Tags.RegistryBaseKey + L"Known Packages");
+    changes.Opened(*known);
     for (const std::wstring& package : build.Packages) {
       if (package != kCorePackage) {
         const std::wstring packagePath = build.Compiler.BplDir + build.ProjectName(package, false) + L".bpl";
@@ -293,10 +305,15 @@ void TPackageInstaller::Uninstall() {
     bool removed = false;
     const std::wstring searchPath = RemoveSearchPathEntry(library.ReadString(kSearchPathValue),
                                                           L";" + host_.LibraryDir() + L"Source", removed);
-    // Only a removal that happened is written and reported.
+    // Only a removal that happened is written and reported; one that could not be written is
+    // reported as such, and the uninstall goes on with the rest.
     if (removed) {
-      library.WriteString(kSearchPathValue, searchPath);
-      host_.LogLine(L"Deleting 'Search Path' Registry Entry...");
+      try {
+        library.WriteString(kSearchPathValue, searchPath, SearchPathType(library));
+        host_.LogLine(L"Deleting 'Search Path' Registry Entry...");
+      } catch (const ERegistryException& error) {
+        host_.LogLine(L"Could not delete 'Search Path' Registry Entry (" + error.Message() + L")");
+      }
     }
   }
 
@@ -305,7 +322,12 @@ void TPackageInstaller::Uninstall() {
     if (package == kCorePackage) continue;
     const std::wstring file = package + tags.PackageSuffix + L"Dsgn.bpl";
     if (!known.ValueExists(compiler.BplDir + file)) continue;
-    known.DeleteValue(compiler.BplDir + file);
-    host_.LogLine(L"Deleting 'Known Packages' Value Entry (" + file + L")...");
+    const LONG status = known.DeleteValue(compiler.BplDir + file);
+    // A value left behind still makes the IDE load the package: the user must hear of it.
+    if (status == ERROR_SUCCESS)
+      host_.LogLine(L"Deleting 'Known Packages' Value Entry (" + file + L")...");
+    else
+      host_.LogLine(L"Could not delete 'Known Packages' Value Entry (" + file + L") (" +
+                    vcl::SysErrorMessage(static_cast<DWORD>(status)) + L")");
   }
 }

@@ -39,13 +39,28 @@ namespace {
 
 }  // namespace
 
-TRegistryKey::TRegistryKey(HKEY rootKey, const std::wstring& key) {
-  ::RegCreateKeyExW(rootKey, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr,
-                    key_.Receive(), nullptr);
+TRegistryKey::TRegistryKey(HKEY rootKey, const std::wstring& key) : root_(rootKey), path_(key) {
+  DWORD disposition = 0;
+  const LONG status = ::RegCreateKeyExW(rootKey, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
+                                        nullptr, key_.Receive(), &disposition);
+  if (status == ERROR_SUCCESS) {
+    created_ = disposition == REG_CREATED_NEW_KEY;
+    return;
+  }
+  // What such a key holds is still there: it must be seen, so that a change that cannot be made
+  // is reported instead of taken for nothing to do.
+  if (status == ERROR_ACCESS_DENIED) ::RegOpenKeyExW(rootKey, key.c_str(), 0, KEY_READ, key_.Receive());
 }
 
 bool TRegistryKey::ValueExists(const std::wstring& name) const {
   return key_ && ::RegQueryValueExW(key_.Get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+DWORD TRegistryKey::ValueType(const std::wstring& name) const {
+  DWORD type = REG_NONE;
+  if (!key_ || ::RegQueryValueExW(key_.Get(), name.c_str(), nullptr, &type, nullptr, nullptr) != ERROR_SUCCESS)
+    return REG_NONE;
+  return type;
 }
 
 std::optional<TRegistryValue> TRegistryKey::ReadRaw(const std::wstring& name) const {
@@ -75,15 +90,16 @@ std::wstring TRegistryKey::ReadString(const std::wstring& name) const {
   return text.substr(0, text.find(L'\0'));
 }
 
-void TRegistryKey::WriteString(const std::wstring& name, const std::wstring& value) {
+void TRegistryKey::WriteString(const std::wstring& name, const std::wstring& value, DWORD type) {
   const DWORD bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
-  if (!key_ || ::RegSetValueExW(key_.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                                bytes) != ERROR_SUCCESS)
+  if (!key_ || ::RegSetValueExW(key_.Get(), name.c_str(), 0, type == REG_EXPAND_SZ ? REG_EXPAND_SZ : REG_SZ,
+                                reinterpret_cast<const BYTE*>(value.c_str()), bytes) != ERROR_SUCCESS)
     ThrowWriteError(name);
 }
 
-bool TRegistryKey::DeleteValue(const std::wstring& name) {
-  return key_ && ::RegDeleteValueW(key_.Get(), name.c_str()) == ERROR_SUCCESS;
+LONG TRegistryKey::DeleteValue(const std::wstring& name) {
+  if (!key_) return ERROR_INVALID_HANDLE;
+  return ::RegDeleteValueW(key_.Get(), name.c_str());
 }
 
 void TRegistryKey::Restore(const std::wstring& name, const std::optional<TRegistryValue>& value) {
@@ -96,4 +112,17 @@ void TRegistryKey::Restore(const std::wstring& name, const std::optional<TRegist
   if (::RegSetValueExW(key_.Get(), name.c_str(), 0, value->Type, value->Data.empty() ? nullptr : value->Data.data(),
                        static_cast<DWORD>(value->Data.size())) != ERROR_SUCCESS)
     ThrowWriteError(name);
+}
+
+void TRegistryKey::RemoveIfCreatedAndEmpty() noexcept {
+  if (!created_ || !key_) return;
+  DWORD subkeys = 0;
+  DWORD values = 0;
+  if (::RegQueryInfoKeyW(key_.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
+                         nullptr, nullptr) != ERROR_SUCCESS ||
+      subkeys != 0 || values != 0)
+    return;
+  key_.Reset();
+  ::RegDeleteKeyW(root_, path_.c_str());
+  created_ = false;
 }

@@ -29,26 +29,39 @@ struct TRegistryValue {
   std::vector<BYTE> Data;
 };
 
-// One key, opened (and created when missing) for reading and writing. A key that cannot be opened
-// reads as empty; writing into it fails like any other failed write.
+// One key, opened (and created when missing) for reading and writing. A key the user may read but
+// not write is opened for reading: its values read as they are and every write or deletion fails.
+// A key that cannot be opened at all reads as empty; writing into it fails like any other failed
+// write.
 class TRegistryKey {
 public:
   TRegistryKey(HKEY rootKey, const std::wstring& key);
 
   bool IsOpen() const { return static_cast<bool>(key_); }
+  // Whether opening the key made it: it did not exist before.
+  bool Created() const { return created_; }
   bool ValueExists(const std::wstring& name) const;
+  // The value's type (REG_SZ, REG_EXPAND_SZ...), or REG_NONE when it does not exist.
+  DWORD ValueType(const std::wstring& name) const;
   // The string value, or an empty text when it is absent, not a string or cannot be read.
   std::wstring ReadString(const std::wstring& name) const;
-  // Writes a REG_SZ value; throws ERegistryException ("Echec à la définition des données pour
-  // 'NAME'") when the key is not open or the write fails.
-  void WriteString(const std::wstring& name, const std::wstring& value);
-  // True when the value existed and is gone.
-  bool DeleteValue(const std::wstring& name);
+  // Writes a string value, REG_SZ unless `type` is REG_EXPAND_SZ; throws ERegistryException
+  // ("Echec à la définition des données pour 'NAME'") when the key is not open or the write fails.
+  void WriteString(const std::wstring& name, const std::wstring& value, DWORD type = REG_SZ);
+  // ERROR_SUCCESS when the value existed and is gone; otherwise the system's error code
+  // (ERROR_FILE_NOT_FOUND for a value that was not there).
+  LONG DeleteValue(const std::wstring& name);
   // The value as stored, or none when it does not exist.
   std::optional<TRegistryValue> ReadRaw(const std::wstring& name) const;
   // Stores a value read by ReadRaw back, or deletes the value for none; throws like WriteString.
   void Restore(const std::wstring& name, const std::optional<TRegistryValue>& value);
+  // When opening the key made it and it holds no value and no key, closes and removes it: what a
+  // run made and then undid leaves nothing behind. Never fails.
+  void RemoveIfCreatedAndEmpty() noexcept;
 
 private:
+  HKEY root_;
+  std::wstring path_;
   vcl::TRegKeyHandle key_;
+  bool created_ = false;
 };

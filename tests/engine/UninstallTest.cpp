@@ -143,6 +143,23 @@ TEST_F(Uninstall, WithoutATargetIdeNothingIsTouched) {
   EXPECT_TRUE(host.Log.empty());
 }
 
+// Keys the user may read but not change: what cannot be removed is reported as still there.
+TEST_F(Uninstall, EntriesThatCannotBeRemovedAreReportedAsStillThere) {
+  registry.SetString(kLibraryKey, L"Search Path", L"X;C:\\Lib\\Kit\\Source");
+  registry.SetString(kKnownKey, bplDir + L"KorButtonsD7Dsgn.bpl", L"Korrin Buttons");
+  const test::TDeniedRegistryKey lockedLibrary(registry.Root(), kLibraryKey, KEY_READ);
+  const test::TDeniedRegistryKey lockedKnown(registry.Root(), kKnownKey, KEY_READ);
+  installer.Uninstall();
+  ASSERT_EQ(host.LogTexts().size(), 2u);
+  EXPECT_EQ(host.LogTexts()[0], L"Could not delete 'Search Path' Registry Entry (Echec \u00e0 la d\u00e9finition des "
+                                L"donn\u00e9es pour 'Search Path')");
+  EXPECT_EQ(host.LogTexts()[1].rfind(L"Could not delete 'Known Packages' Value Entry (KorButtonsD7Dsgn.bpl) (", 0), 0u)
+      << test::Ansi(host.LogTexts()[1]);
+  EXPECT_EQ(Read(kLibraryKey, L"Search Path"), L"X;C:\\Lib\\Kit\\Source");
+  EXPECT_EQ(Read(kKnownKey, bplDir + L"KorButtonsD7Dsgn.bpl"), L"Korrin Buttons");
+  EXPECT_TRUE(host.ErrorBoxes.empty());
+}
+
 // A key that cannot be opened reads as empty: nothing is removed from it or reported.
 TEST_F(Uninstall, KeysThatCannotBeOpenedAreLeftAlone) {
   registry.SetString(kLibraryKey, L"Search Path", L"X;C:\\Lib\\Kit\\Source");

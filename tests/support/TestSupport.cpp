@@ -141,14 +141,21 @@ void TRecordingHost::StepProgress() {
   Events.push_back(L"step");
 }
 
-TDeniedRegistryKey::TDeniedRegistryKey(HKEY root, const std::wstring& key) {
+TDeniedRegistryKey::TDeniedRegistryKey(HKEY root, const std::wstring& key, DWORD allowed) {
   EXPECT_EQ(::RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, WRITE_DAC | READ_CONTROL, nullptr, &key_, nullptr),
             ERROR_SUCCESS);
   SECURITY_DESCRIPTOR descriptor;
-  ACL empty;
+  alignas(DWORD) BYTE everyone[SECURITY_MAX_SID_SIZE];
+  DWORD sidSize = sizeof everyone;
+  EXPECT_TRUE(::CreateWellKnownSid(WinWorldSid, nullptr, everyone, &sidSize));
+  alignas(DWORD) BYTE list[sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + SECURITY_MAX_SID_SIZE];
+  auto* acl = reinterpret_cast<ACL*>(list);
   ::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
-  ::InitializeAcl(&empty, sizeof empty, ACL_REVISION);
-  ::SetSecurityDescriptorDacl(&descriptor, TRUE, &empty, FALSE);
+  ::InitializeAcl(acl, sizeof list, ACL_REVISION);
+  if (allowed != 0) {
+    EXPECT_TRUE(::AddAccessAllowedAce(acl, ACL_REVISION, allowed, everyone));
+  }
+  ::SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE);
   EXPECT_EQ(::RegSetKeySecurity(key_, DACL_SECURITY_INFORMATION, &descriptor), ERROR_SUCCESS);
 }
 

@@ -34,10 +34,11 @@ private:
 };
 
 // A registry key nobody may open while the object lives (its access list is emptied), as a key
-// of another user or a damaged key would be; its access is given back at the end.
+// of another user or a damaged key would be; or, with `allowed` (KEY_READ), one everybody may
+// only open for that, as a key an administrator locked. Its access is given back at the end.
 class TDeniedRegistryKey {
 public:
-  TDeniedRegistryKey(HKEY root, const std::wstring& key);
+  TDeniedRegistryKey(HKEY root, const std::wstring& key, DWORD allowed = 0);
   ~TDeniedRegistryKey();
   TDeniedRegistryKey(const TDeniedRegistryKey&) = delete;
   TDeniedRegistryKey& operator=(const TDeniedRegistryKey&) = delete;
