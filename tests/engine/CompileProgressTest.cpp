@@ -62,6 +62,8 @@ TEST_F(CompileProgress, ClassifiesEachLineByItsFirstMatchingRule) {
       {L"Error:no blank", clkOther},
       {L"[Warning] KorForms.pas(12): text", clkOther},
       {L"KorForms.pas(1) Hint: error: both", clkHint},
+      {L"KorForms.pas(1) Warning: fatal: both", clkWarning},
+      {L"Fatal: error: both, the error test first", clkError},
       {L"Borland Delphi Version 15.0", clkOther},
   };
   for (const TCase& c : cases) {

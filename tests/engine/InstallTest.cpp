@@ -72,6 +72,18 @@ protected:
     ReadRegistryString(ide.RegistryRoot(), std::wstring(kD7Key) + L"Library", L"Search Path", value);
     return value;
   }
+  DWORD SearchPathType(const wchar_t* baseKey) const {
+    return TRegistryKey(machine.RegistryRoot(), std::wstring(baseKey) + L"Library").ValueType(L"Search Path");
+  }
+  // Once the registration has begun, a later design package turns out not to be a package.
+  void SpoilAPackageOnceTheRegistrationBegins() {
+    host.OnPump = [this] {
+      if (spoiled || host.Status != kUpdateRegistryText) return;
+      spoiled = true;
+      test::WriteBytes(host.Compiler->BplDir + L"KorLabelsD7Dsgn.bpl", "not a package");
+    };
+  }
+  bool spoiled = false;
   std::wstring SearchPath(const wchar_t* baseKey) const {
     return Value(std::wstring(baseKey) + L"Library", L"Search Path").value_or(L"(absent)");
   }
@@ -364,18 +376,44 @@ TEST_F(Install, AFailureHalfwayThroughTheRegistrationPutsTheRegistryBack) {
   const std::wstring buttons = host.Compiler->BplDir + L"KorButtonsD7Dsgn.bpl";
   TRegistryKey(machine.RegistryRoot(), knownKey).WriteString(buttons, L"an older description");
   const std::vector<std::wstring> knownBefore = KnownPackages(kD7Key);
+  // Stored as an expandable string, as the IDE may store it: put back with that type too.
   const std::wstring before = SearchPath(kD7Key);
-  // Once the registration has begun, a later design package turns out not to be a package.
-  bool spoiled = false;
-  host.OnPump = [&] {
-    if (spoiled || host.Status != kUpdateRegistryText) return;
-    spoiled = true;
-    test::WriteBytes(host.Compiler->BplDir + L"KorLabelsD7Dsgn.bpl", "not a package");
-  };
+  TRegistryKey(machine.RegistryRoot(), std::wstring(kD7Key) + L"Library").WriteString(L"Search Path", before, REG_EXPAND_SZ);
+  SpoilAPackageOnceTheRegistrationBegins();
   EXPECT_THROW(installer.InstallPackages(), EPackageError);
-  EXPECT_TRUE(spoiled);
   EXPECT_EQ(SearchPath(kD7Key), before);
+  EXPECT_EQ(SearchPathType(kD7Key), static_cast<DWORD>(REG_EXPAND_SZ));
   EXPECT_EQ(KnownPackages(kD7Key), knownBefore);
+}
+
+// The keys a registration made are gone again when it is rolled back: the IDE is left exactly as
+// it was.
+TEST_F(Install, ARolledBackRegistrationRemovesTheKeysItMade) {
+  Target(70);
+  ASSERT_EQ(::RegDeleteTreeW(machine.RegistryRoot(), (std::wstring(kD7Key) + L"Library").c_str()), ERROR_SUCCESS);
+  SpoilAPackageOnceTheRegistrationBegins();
+  EXPECT_THROW(installer.InstallPackages(), EPackageError);
+  for (const wchar_t* key : {L"Library", L"Known Packages"}) {
+    HKEY opened = nullptr;
+    EXPECT_EQ(::RegOpenKeyExW(machine.RegistryRoot(), (std::wstring(kD7Key) + key).c_str(), 0, KEY_READ, &opened),
+              ERROR_FILE_NOT_FOUND)
+        << test::Ansi(key);
+    if (opened != nullptr) ::RegCloseKey(opened);
+  }
+}
+
+// An install and an uninstall write a search path back with the type it had.
+TEST_F(Install, AnExpandableSearchPathStaysExpandable) {
+  Target(70);
+  CheckOnly({});
+  const std::wstring before = SearchPath(kD7Key);
+  TRegistryKey(machine.RegistryRoot(), std::wstring(kD7Key) + L"Library").WriteString(L"Search Path", before, REG_EXPAND_SZ);
+  installer.InstallPackages();
+  EXPECT_EQ(SearchPath(kD7Key), before + L";" + machine.LibraryDir() + L"Source");
+  EXPECT_EQ(SearchPathType(kD7Key), static_cast<DWORD>(REG_EXPAND_SZ));
+  installer.Uninstall();
+  EXPECT_EQ(SearchPath(kD7Key), before);
+  EXPECT_EQ(SearchPathType(kD7Key), static_cast<DWORD>(REG_EXPAND_SZ));
 }
 
 TEST_F(Install, AKeyThatCannotBeOpenedEndsTheInstallWithTheRegistryWriteError) {
@@ -404,6 +442,26 @@ TEST_F(Install, AnOptionFileThatCannotBeWrittenEndsTheInstallBeforeAnyTool) {
   EXPECT_TRUE(Calls().empty());
   EXPECT_EQ(std::find(host.Events.begin(), host.Events.end(), L"begin Korrin Installer"), host.Events.end());
   EXPECT_TRUE(KnownPackages(kD7Key).empty());
+}
+
+// The wizard lets the user start again after an error escaped the install: the second run builds
+// each chosen package once, as a first run would.
+TEST_F(Install, ARunAfterAnEscapedErrorBuildsEachPackageOnce) {
+  Target(70);
+  CheckOnly({kButtonsGroup});
+  {
+    const std::wstring cfg = machine.LibraryDir() + L"Packages\\D7\\KorButtonsD7R.cfg";
+    test::WriteBytes(cfg, "-$A8\r\n");
+    const HANDLE held = ::CreateFileW(cfg.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_THROW(installer.InstallPackages(), vcl::EFCreateError);
+    ::CloseHandle(held);
+  }
+  installer.InstallPackages();
+  EXPECT_EQ(installer.PackageList(), (std::vector<std::wstring>{L"KorCore", L"KorButtons"}));
+  EXPECT_EQ(host.ProgressMax, 10);
+  EXPECT_EQ(CompilerCalls().size(), 3u);
+  EXPECT_EQ(KnownPackages(kD7Key).size(), 1u);
 }
 
 TEST_F(Install, WithoutATargetIdeNothingIsWrittenOrRun) {
@@ -482,6 +540,27 @@ TEST_F(Install, BadProjectsAndOddOutputGetTheirOutcome) {
 }
 
 // The runner never starts a command the system would refuse or cut.
+// The longest command of the run decides whether the paths go through the .cfg files, and the
+// system's limit is exact: a command of 32 766 characters fits, one more does not.
+TEST(CommandLineLimit, TheLongestCommandDecidesAtTheExactLimit) {
+  TPackageBuild build;
+  build.Compiler.CompilerPath = L"C:\\Delphi7\\Bin\\DCC32.EXE";
+  build.Compiler.BrowsingPath = L"C:\\Delphi7\\Source";
+  build.Tags = *IdeTagsForVersion(70);
+  build.Packages = {kCorePackage, L"KorNonVisual"};  // KorCoreD7R first, KorNonVisualD7Dsgn the longest
+  const TPackageProject first = build.Projects().front();
+  const TPackageProject longest = build.Projects().back();
+  ASSERT_LT(first.Name.size(), longest.Name.size());
+
+  for (const size_t length : {kMaxCommandLine - 1, kMaxCommandLine, kMaxCommandLine + 1}) {
+    build.Compiler.SearchPath.clear();
+    build.Compiler.SearchPath.resize(length - build.CompileCommand(longest).size(), L'x');
+    ASSERT_EQ(build.CompileCommand(longest).size(), length);
+    ASSERT_LT(build.CompileCommand(first).size(), kMaxCommandLine) << "the first command alone must fit";
+    EXPECT_EQ(build.CommandsTooLong(), length > kMaxCommandLine) << "a longest command of " << length;
+  }
+}
+
 TEST(CommandLineLimit, ALongerCommandIsNotStarted) {
   test::TRecordingHost host;
   const std::wstring command = L"\"" + test::BinFolder() + L"DCC32.EXE\" " + std::wstring(kMaxCommandLine, L'x');

@@ -155,6 +155,25 @@ TEST_F(CompileForm, CancelWhileRunningOnlySetsAborted) {
   EXPECT_TRUE(form->Visible());
 }
 
+// A cancel of a project that printed nothing has no failure reason, and still waits for OK.
+TEST_F(CompileForm, ACancelWithoutAnyOutputStillWaitsForOk) {
+  form->BeginProject(L"Korrin Installer", false);
+  ::SendMessageW(form->BtnOk->Handle(), BM_CLICK, 0, 0);
+  std::wstring seenWhileWaiting;
+  TTimer user(nullptr);
+  user.SetInterval(50);
+  user.SetOnTimer([&](TObject*) {
+    if (!form->Modal()) return;
+    seenWhileWaiting = form->LblStatus->Caption() + L"|" + form->BtnOk->Caption();
+    ::SendMessageW(form->BtnOk->Handle(), BM_CLICK, 0, 0);
+  });
+  form->EndProject(L"");
+  user.SetEnabled(false);
+  EXPECT_EQ(seenWhileWaiting, L"Aborted.|OK");
+  EXPECT_FALSE(form->LblErrorReason->Visible());
+  EXPECT_EQ(form->Tag, 1);
+}
+
 // The user's keys and mouse, on the desktop's one cursor.
 class CompileFormRealInput : public CompileForm {};
 

@@ -339,6 +339,15 @@ protected:
     ADD_FAILURE() << "no check box on the row of " << test::Ansi(node->Text());
     return POINT{};
   }
+  // A point of a node's picture, between its check box and its caption.
+  POINT PictureOf(TTreeNode* node) {
+    const RECT text = TextRectOf(node);
+    const int y = (text.top + text.bottom) / 2;
+    for (int x = text.left; x >= 0; --x)
+      if (form->PackageView->GetHitTestInfoAt(x, y) & htOnIcon) return test::ScreenPointOf(*form->PackageView, x - 3, y);
+    ADD_FAILURE() << "no picture on the row of " << test::Ansi(node->Text());
+    return POINT{};
+  }
   POINT CaptionOf(TTreeNode* node) {
     const RECT text = TextRectOf(node);
     return test::ScreenPointOf(*form->PackageView, text.left + 5, (text.top + text.bottom) / 2);
@@ -366,6 +375,8 @@ TEST_F(MainFormRealInput, OnlyAClickOnAGroupsBoxOrSpaceOnItTogglesIt) {
   EXPECT_EQ(docks->StateIndex(), kStateChecked);
 
   Click(CaptionOf(docks));
+  EXPECT_EQ(docks->StateIndex(), kStateChecked);
+  Click(PictureOf(docks));
   EXPECT_EQ(docks->StateIndex(), kStateChecked);
 
   docks->Expand(false);
@@ -443,6 +454,44 @@ TEST_F(MainForm, TheProcessStepRunsTheInstallOnceAndEndsOnTheEndPage) {
 
   Next();  // Fermer
   EXPECT_FALSE(form->Visible());
+}
+
+// The uninstall chosen on the task page: it runs on the process page and the end page says so.
+TEST_F(MainForm, TheUninstallEndsOnTheEndPageWithItsOwnText) {
+  test::TSimulatedMachine machine;
+  Open({}, machine.RegistryRoot(), machine.LibraryDir());
+  Next();
+  form->DeleteTaskBox->SetChecked(true);
+  Next();
+  Next();
+  ASSERT_EQ(State(), "4|D\xE9sinstaller|Retour|2");
+  Next();
+  EXPECT_EQ(State(), "5|Fermer|hidden|2");
+  EXPECT_EQ(form->MessageLabel->Caption(), L"La d\u00e9sinstallation a r\u00e9ussie ! Merci...");
+  EXPECT_EQ(form->PackageList->Lines().Count(), 1 + 19) << "the uninstall did not run";
+}
+
+// A click that was waiting when the process step began is handled by the step's first pump, and
+// must find the work already running.
+TEST_F(MainForm, AClickWaitingWhenTheProcessBeginsStartsNoSecondRun) {
+  test::TSimulatedMachine machine;
+  test::TTempFolder logs{L"Logs"};
+  const std::wstring callLog = logs.Path() + L"calls.txt";
+  const test::TScopedEnvironment logging(L"KVCL_SIM_CALL_LOG", callLog);
+  Open({}, machine.RegistryRoot(), machine.LibraryDir());
+  for (int i = 0; i < 3; ++i) Next();
+  for (TTreeNode* node = form->PackageView->Items().GetFirstNode(); node != nullptr; node = node->GetNextSibling())
+    node->SetStateIndex(kStateUnchecked);
+  Next();
+  ASSERT_EQ(State(), "4|Installer|Retour|1");
+  ::PostMessageW(form->NextButton->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 15));
+  ::PostMessageW(form->NextButton->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(50, 15));
+  Next();
+  EXPECT_EQ(State(), "5|Fermer|hidden|1");
+  const std::string calls = test::ReadBytes(callLog);
+  size_t compiles = 0;
+  for (size_t at = calls.find("DCC32.EXE"); at != std::string::npos; at = calls.find("DCC32.EXE", at + 1)) ++compiles;
+  EXPECT_EQ(compiles, 1u) << "the core package was built twice";
 }
 
 // An error that escapes the procedure goes to the default error box; the wizard stays where it
