@@ -94,13 +94,19 @@ bool StartHidden(const std::wstring& commandLine, const std::wstring& workingFol
   startup.hStdOutput = pipes.OutputWrite.Get();
   startup.hStdError = pipes.ErrorWrite.Get();
 
-  // The system may write into the command line buffer.
-  std::vector<wchar_t> command(commandLine.begin(), commandLine.end());
-  command.push_back(L'\0');
   PROCESS_INFORMATION info{};
-  if (!::CreateProcessW(nullptr, command.data(), &security, &security, TRUE, 0, nullptr,
-                        workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &info))
-    return false;
+  for (int attempt = 1;; ++attempt) {
+    // The system may write into the command line buffer.
+    std::vector<wchar_t> command(commandLine.begin(), commandLine.end());
+    command.push_back(L'\0');
+    if (::CreateProcessW(nullptr, command.data(), &security, &security, TRUE, 0, nullptr,
+                         workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &info))
+      break;
+    // Wine now and then fails a start it makes a moment later (some users run the IDE under
+    // Wine); a missing program or folder fails with another error and is not tried again.
+    if (::GetLastError() != ERROR_INTERNAL_ERROR || attempt == 2) return false;
+    ::Sleep(kPauseMs);
+  }
   process.Reset(info.hProcess);
   thread.Reset(info.hThread);
   return true;
