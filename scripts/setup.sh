@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
-# Installs what building and running the project needs on Debian 12: the mingw-w64 cross
-# compilers (64-bit for the programs, 32-bit for the simulated IDE's packages, which are only built,
-# never run), CMake, GoogleTest's sources, Wine, Xvfb and the fonts the controls use. Does nothing
-# when everything is there already.
+# Installs what building and running the project needs on Debian 12: the 64-bit mingw-w64 cross
+# compiler (the simulated IDE writes its 32-bit packages itself), CMake, GoogleTest's sources, Wine,
+# Xvfb and the fonts the controls use. Does nothing when everything is there already.
 set -euo pipefail
 
 packages=(
   cmake make googletest procps
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+  g++-mingw-w64-x86-64-posix
   wine wine64
   xvfb xauth xdotool imagemagick
   fonts-wine fonts-liberation fonts-open-sans fonts-noto-core

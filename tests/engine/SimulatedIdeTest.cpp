@@ -1,8 +1,11 @@
 // The simulated IDE's tools as the installer's tests rely on them: where the compiler finds what a
-// project needs, when it leaves a package alone, the 32-bit packages it writes, the directives
-// aimed at one project, and the record of every call.
+// project needs, when it leaves a package alone, the 32-bit packages it writes and what they
+// import, its VirtualStore redirection, the directives aimed at one project, the record of every
+// call, and the IDE's own packages and PATH as registering puts them.
 
+#include "ModuleImports.h"
 #include "TestSupport.h"
+#include "vcl/OwnedHandle.h"
 #include "vcl/SysUtils.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +65,27 @@ void SetWriteTime(const std::wstring& path, ULONGLONG time) {
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+using TNames = std::vector<std::string>;
+
+// The modules a package's import table names, read back as the installer reads them.
+TNames ImportsOf(const std::wstring& module) {
+  const TModuleImports imports = ReadModuleImportsFromFile(module);
+  EXPECT_TRUE(imports.Ok) << test::Ansi(module) << ": " << test::Ansi(imports.Error);
+  EXPECT_FALSE(imports.Is64Bit) << test::Ansi(module);
+  return imports.Names;
+}
+
+// The package's DESCRIPTION resource, loaded as the installer loads it: as data, never run.
+std::wstring DescriptionOf(const std::wstring& package) {
+  const vcl::TModuleHandle module(
+      ::LoadLibraryExW(package.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+  EXPECT_TRUE(module) << test::Ansi(package) << ": error " << ::GetLastError();
+  if (!module) return {};
+  const HRSRC resource = ::FindResourceW(module.Get(), L"DESCRIPTION", MAKEINTRESOURCEW(10));
+  if (resource == nullptr) return {};
+  return static_cast<const wchar_t*>(::LockResource(::LoadResource(module.Get(), resource)));
+}
 
 // A library-like tree in a scratch folder: the project Probe.dpk in Packages, whose .cfg sends the
 // package and its compiled description to Bpl and the compiled units to Dcu.
@@ -253,10 +277,15 @@ TEST_F(SimulatedCompiler, PackageNewerThanEverythingItIsBuiltFromIsUpToDate) {
   EXPECT_TRUE(Contains(Compile().Output, "Turbo Incremental Link"));
 }
 
-// The package is a 32-bit module, as a real IDE's are, and this 64-bit process reads its
-// description the way the installer does.
-TEST_F(SimulatedCompiler, PackageIsA32BitModuleWhoseDescriptionIsReadAsData) {
-  WriteProject("{$DESCRIPTION 'KVCL Boutons \xE0 bascule'}\r\nend.\r\n");
+// The package is a 32-bit module, as a real IDE's are, whose import table names the package file
+// each required package's .dcp records, in the requires order, then the system DLLs; this 64-bit
+// process reads its description the way the installer does, the resource added after the imports.
+TEST_F(SimulatedCompiler, PackageIsA32BitModuleImportingWhatItRequires) {
+  Write(L"Lib\\vcl.dcp", "DCP vcl\r\nBPL=vcl70.bpl\r\n");
+  Write(L"Lib\\rtl.dcp", "DCP rtl\r\nBPL=rtl70.bpl\r\n");
+  Write(L"Lib\\KorOld.dcp", "DCP");  // from before the record: the package is named after the entry
+  WriteProject("{$DESCRIPTION 'KVCL Boutons \xE0 bascule'}\r\nrequires\r\n  vcl, KorOld,\r\n  rtl;\r\nend.\r\n",
+               "-U\"" + RootAnsi() + "Lib\"\r\n");
   ASSERT_EQ(Compile().ExitCode, 0u);
   const std::string image = test::ReadBytes(Package());
   ASSERT_GT(image.size(), 0x200u);
@@ -266,23 +295,51 @@ TEST_F(SimulatedCompiler, PackageIsA32BitModuleWhoseDescriptionIsReadAsData) {
   EXPECT_EQ(*reinterpret_cast<const WORD*>(image.data() + header + 4), IMAGE_FILE_MACHINE_I386);
   EXPECT_EQ(*reinterpret_cast<const WORD*>(image.data() + header + 0x18), IMAGE_NT_OPTIONAL_HDR32_MAGIC);
 
-  const HMODULE package = ::LoadLibraryExW(Package().c_str(), nullptr,
-                                           LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-  ASSERT_NE(package, nullptr) << ::GetLastError();
-  const HRSRC resource = ::FindResourceW(package, L"DESCRIPTION", MAKEINTRESOURCEW(10));
-  ASSERT_NE(resource, nullptr) << ::GetLastError();
-  EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(::LockResource(::LoadResource(package, resource)))),
-            L"KVCL Boutons \u00e0 bascule");
-  ::FreeLibrary(package);
+  EXPECT_EQ(ImportsOf(Package()), (TNames{"vcl70.bpl", "KorOld.bpl", "rtl70.bpl", "kernel32.dll", "user32.dll"}));
+  EXPECT_EQ(DescriptionOf(Package()), L"KVCL Boutons \u00e0 bascule");
+  // The package's own .dcp records its file for the packages that will require it.
+  EXPECT_TRUE(Contains(test::ReadBytes(Root() + L"Bpl\\Probe.dcp"), "BPL=Probe.bpl\r\n"));
 
-  // Without a description the module has no such resource.
+  // Without a description the module has no such resource, and still its imports.
   WriteProject("{$DESCRIPTION 'KVCL'}\r\n//SIM: nodescription\r\nend.\r\n", {}, L"Bare");
   ASSERT_EQ(Compile({}, L"Bare").ExitCode, 0u);
-  const HMODULE bare = ::LoadLibraryExW(Package(L"Bare").c_str(), nullptr,
-                                        LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-  ASSERT_NE(bare, nullptr);
-  EXPECT_EQ(::FindResourceW(bare, L"DESCRIPTION", MAKEINTRESOURCEW(10)), nullptr);
-  ::FreeLibrary(bare);
+  const vcl::TModuleHandle bare(::LoadLibraryExW(Package(L"Bare").c_str(), nullptr,
+                                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+  ASSERT_TRUE(bare);
+  EXPECT_EQ(::FindResourceW(bare.Get(), L"DESCRIPTION", MAKEINTRESOURCEW(10)), nullptr);
+  EXPECT_EQ(ImportsOf(Package(L"Bare")), (TNames{"kernel32.dll", "user32.dll"}));
+}
+
+// "virtualstore DIR" compiles as a 32-bit program whose writes Windows redirects: everything lands
+// under DIR + the path without its drive, nothing at the real path, and what the compiler looks
+// for (a required .dcp and its record, the package of the up-to-date check) is found there.
+TEST_F(SimulatedCompiler, VirtualStoreTakesEveryWriteAndIsReadFirst) {
+  const std::wstring store = Root() + L"Virtual Store";
+  const test::TScopedEnvironment script(L"KVCL_SIM_DCC32", L"virtualstore " + store);
+  const auto redirected = [&](const std::wstring& relative) { return store + Root().substr(2) + relative; };
+  // The IDE's rtl.dcp only in the store, as if an earlier redirected write had put it there.
+  folder.Make(L"Virtual Store" + Root().substr(2) + L"Lib");
+  test::WriteBytes(redirected(L"Lib\\rtl.dcp"), "DCP rtl\r\nBPL=rtl70.bpl\r\n");
+  Write(L"Source\\KorCore.pas", "unit KorCore;\r\ninterface\r\nend.\r\n");
+  const std::string unitPath = "-U\"" + RootAnsi() + "Lib\"\r\n";
+  WriteProject("requires rtl;\r\ncontains KorCore in '..\\Source\\KorCore.pas';\r\nend.\r\n", unitPath, L"First");
+  TRun run = Compile({}, L"First");
+  ASSERT_EQ(run.ExitCode, 0u) << run.Output;
+
+  for (const wchar_t* written : {L"Bpl\\First.bpl", L"Bpl\\First.dcp", L"Dcu\\KorCore.dcu"}) {
+    EXPECT_TRUE(vcl::FileExists(redirected(written))) << test::Ansi(written);
+    EXPECT_FALSE(vcl::FileExists(Root() + written)) << test::Ansi(written);
+  }
+  EXPECT_EQ(ImportsOf(redirected(L"Bpl\\First.bpl")), (TNames{"rtl70.bpl", "kernel32.dll", "user32.dll"}));
+
+  // First.dcp is only in the store: found there, its record read there.
+  WriteProject("requires First;\r\nend.\r\n", unitPath, L"Second");
+  run = Compile({}, L"Second");
+  ASSERT_EQ(run.ExitCode, 0u) << run.Output;
+  EXPECT_EQ(ImportsOf(redirected(L"Bpl\\Second.bpl")), (TNames{"First.bpl", "kernel32.dll", "user32.dll"}));
+  EXPECT_FALSE(vcl::FileExists(Package(L"Second")));
+
+  EXPECT_TRUE(Contains(Compile({}, L"First").Output, "First.bpl is up to date.\r\n"));
 }
 
 // "@NAME directive" scripts one project (or one resource script) of a whole install.
@@ -333,6 +390,134 @@ TEST(SimulatedTools, AppendEveryCallToTheCallLog) {
   EXPECT_EQ(test::ReadBytes(log), test::Ansi(packages + L"\t" + dcc32 + L"\r\n" + resources + L"\t" + brcc32 +
                                              L"\r\n" + packages + L"\t" + missing + L"\r\n"));
   EXPECT_TRUE(Contains(test::ReadBytes(log), "\\appels \xE9t\xE9\\Packages\t\""));
+}
+
+// The library's packages as the installer builds them for an IDE registered by IDESIM: each
+// imports the files of its requires clause as that IDE's .dcp files name them.
+struct TDemoBuildCase {
+  const char* Ide;
+  int Version;
+  const wchar_t* Folder;  // of the library's projects for that IDE
+  const char* Suffix;
+};
+
+void PrintTo(const TDemoBuildCase& buildCase, std::ostream* out) { *out << "Delphi" << buildCase.Ide; }
+
+class SimulatedIdeDemoBuild : public testing::TestWithParam<TDemoBuildCase> {};
+
+TEST_P(SimulatedIdeDemoBuild, PackagesImportTheIdesRuntimePackagesAndTheirOwn) {
+  const TDemoBuildCase& buildCase = GetParam();
+  const test::TSimulatedMachine machine({vcl::AnsiToWide(buildCase.Ide)});
+  const TDelphiCompiler ide = machine.Ide(buildCase.Version);
+  const std::wstring projects = machine.LibraryDir() + L"Packages\\" + buildCase.Folder;
+  const std::wstring bpl = ide.BplDir.substr(0, ide.BplDir.size() - 1);
+  const std::string suffix = buildCase.Suffix;
+  const auto build = [&](const std::string& project) {
+    const std::wstring name = vcl::AnsiToWide(project);
+    test::WriteBytes(projects + L"\\" + name + L".res", "");
+    const TRun run = RunTool(L"\"" + ide.CompilerPath + L"\" -N\"dcu\" -LE\"" + bpl + L"\" -LN\"" + bpl + L"\" -U\"" +
+                                 ide.SearchPath + L"\" " + name + L".dpk",
+                             projects, machine.Folder().Path() + L"output.txt");
+    EXPECT_EQ(run.ExitCode, 0u) << project << "\n" << run.Output;
+    return ide.BplDir + name + L".bpl";
+  };
+  const std::string rtl = "rtl" + std::to_string(buildCase.Version) + ".bpl";
+  const std::string vcl = "vcl" + std::to_string(buildCase.Version) + ".bpl";
+  const std::string designide = "designide" + std::to_string(buildCase.Version) + ".bpl";
+
+  EXPECT_EQ(ImportsOf(build("KorCore" + suffix + "R")), (TNames{rtl, vcl, "kernel32.dll", "user32.dll"}));
+  EXPECT_EQ(ImportsOf(build("KorButtons" + suffix + "R")),
+            (TNames{rtl, vcl, "KorCore" + suffix + "R.bpl", "kernel32.dll", "user32.dll"}));
+  const std::wstring design = build("KorButtons" + suffix + "Dsgn");
+  EXPECT_EQ(ImportsOf(design),
+            (TNames{rtl, vcl, designide, "KorButtons" + suffix + "R.bpl", "kernel32.dll", "user32.dll"}));
+  EXPECT_EQ(DescriptionOf(design), L"KVCL Buttons Components");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ides, SimulatedIdeDemoBuild,
+                         testing::Values(TDemoBuildCase{"7", 70, L"D7", "D7"},
+                                         TDemoBuildCase{"2006", 100, L"D2006", "D10"}),
+                         [](const testing::TestParamInfo<TDemoBuildCase>& param) {
+                           return std::string("Delphi") + param.param.Ide;
+                         });
+
+struct TIdeKey {
+  const wchar_t* Ide;
+  int Version;
+  const wchar_t* Key;  // under the registry base
+};
+
+constexpr TIdeKey kIdeKeys[] = {
+    {L"6", 60, L"Software\\Borland\\Delphi\\6.0"},
+    {L"7", 70, L"Software\\Borland\\Delphi\\7.0"},
+    {L"2005", 90, L"Software\\Borland\\BDS\\3.0"},
+    {L"2006", 100, L"Software\\Borland\\BDS\\4.0"},
+};
+
+// A string value and its type; nullopt when the value is absent.
+std::optional<std::pair<std::wstring, DWORD>> ReadString(HKEY root, const std::wstring& key, const wchar_t* name) {
+  vcl::TRegKeyHandle opened;
+  if (::RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, opened.Receive()) != ERROR_SUCCESS) return std::nullopt;
+  wchar_t value[1024] = {};
+  DWORD type = 0, size = sizeof value - sizeof(wchar_t);
+  if (::RegQueryValueExW(opened.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) != ERROR_SUCCESS)
+    return std::nullopt;
+  return std::make_pair(std::wstring(value), type);
+}
+
+// Registering installs each IDE's runtime packages as its set-up does (rtl and vcl in the system
+// folder, designide in Bin), importing what the real ones import, and puts the package folder
+// first on the IDE's own PATH.
+TEST(SimulatedIde, RegisterInstallsTheRuntimePackagesAndPutsThePackageFolderOnTheIdesPath) {
+  const test::TSimulatedMachine machine({L"6", L"7", L"2005", L"2006"});
+  for (const TIdeKey& key : kIdeKeys) {
+    SCOPED_TRACE(test::Ansi(key.Ide));
+    const std::string v = std::to_string(key.Version);
+    const TDelphiCompiler ide = machine.Ide(key.Version);
+    const std::wstring system = machine.SystemDir(), bin = ide.RootDir + L"\\Bin\\";
+    EXPECT_EQ(ImportsOf(system + L"rtl" + vcl::AnsiToWide(v) + L".bpl"), (TNames{"kernel32.dll", "user32.dll"}));
+    EXPECT_EQ(ImportsOf(system + L"vcl" + vcl::AnsiToWide(v) + L".bpl"),
+              (TNames{"rtl" + v + ".bpl", "kernel32.dll", "user32.dll", "gdi32.dll"}));
+    EXPECT_EQ(ImportsOf(bin + L"designide" + vcl::AnsiToWide(v) + L".bpl"),
+              (TNames{"rtl" + v + ".bpl", "vcl" + v + ".bpl", "kernel32.dll"}));
+    EXPECT_FALSE(vcl::FileExists(system + L"designide" + vcl::AnsiToWide(v) + L".bpl"));
+    EXPECT_FALSE(vcl::FileExists(bin + L"rtl" + vcl::AnsiToWide(v) + L".bpl"));
+
+    const auto path = ReadString(machine.RegistryRoot(), std::wstring(key.Key) + L"\\Environment Variables", L"PATH");
+    ASSERT_TRUE(path.has_value());
+    EXPECT_EQ(path->first, ide.BplDir.substr(0, ide.BplDir.size() - 1) + L";$(PATH)");
+    EXPECT_EQ(path->second, static_cast<DWORD>(REG_SZ));
+  }
+
+  const test::TSimulatedMachine offPath({L"7"}, L"--no-bpl-on-path");
+  EXPECT_TRUE(ReadString(offPath.RegistryRoot(), L"Software\\Borland\\Delphi\\7.0\\Library", L"Search Path"));
+  EXPECT_FALSE(ReadString(offPath.RegistryRoot(), L"Software\\Borland\\Delphi\\7.0\\Environment Variables", L"PATH"));
+}
+
+// The system folder also holds a real IDE's runtime packages: registering leaves such a file as it
+// is, and unregistering removes only the files IDESIM wrote, with the settings.
+TEST(SimulatedIde, RegisterAndUnregisterLeaveARealIdesRuntimePackageAlone) {
+  const test::TTempFolder folder;
+  const test::TScratchRegistryKey registry;
+  const std::wstring system = folder.Make(L"System");
+  const std::string real = "MZ a real IDE's runtime package, not ours";
+  test::WriteBytes(system + L"rtl60.bpl", real);
+  // A folder argument leaves out its last backslash, which would escape the closing quote.
+  const auto quoted = [](const std::wstring& path) { return L"\"" + path.substr(0, path.size() - 1) + L"\""; };
+  const std::wstring idesim = L"\"" + test::BinFolder() + L"IDESIM.EXE\"";
+  const std::wstring places = L" --registry-base \"" + registry.Path() + L"\" --system-dir " + quoted(system);
+  ASSERT_EQ(test::RunProgram(idesim + L" register --root-base " + quoted(folder.Make(L"Borland")) + L" --projects-dir " +
+                             quoted(folder.Make(L"Projects")) + places + L" 6 7"),
+            0);
+  EXPECT_EQ(test::ReadBytes(system + L"rtl60.bpl"), real);
+  for (const wchar_t* ours : {L"vcl60.bpl", L"rtl70.bpl", L"vcl70.bpl"})
+    EXPECT_TRUE(vcl::FileExists(system + ours)) << test::Ansi(ours);
+
+  ASSERT_EQ(test::RunProgram(idesim + L" unregister" + places), 0);
+  EXPECT_EQ(test::ReadBytes(system + L"rtl60.bpl"), real);
+  for (const wchar_t* ours : {L"vcl60.bpl", L"rtl70.bpl", L"vcl70.bpl"})
+    EXPECT_FALSE(vcl::FileExists(system + ours)) << test::Ansi(ours);
+  EXPECT_FALSE(ReadString(registry.Root(), L"Software\\Borland\\Delphi\\7.0", L"RootDir"));
 }
 
 }  // namespace

@@ -244,11 +244,15 @@ TSimulatedMachine::TSimulatedMachine(const std::vector<std::wstring>& ides, cons
   // A folder argument leaves out its last backslash, which would escape the closing quote.
   const auto quoted = [](const std::wstring& folder) { return L"\"" + folder.substr(0, folder.size() - 1) + L"\""; };
   libraryDir_ = folder_.Make(L"Biblioth\u00e8que KVCL");
+  // Tests running at the same time would share, and remove, each other's runtime packages in the
+  // prefix's one system folder.
+  systemDir_ = folder_.Make(L"System");
   const std::wstring idesim = L"\"" + BinFolder() + L"IDESIM.EXE\"";
   EXPECT_EQ(RunProgram(idesim + L" library " + quoted(libraryDir_)), 0);
   std::wstring command = idesim + L" register --root-base " + quoted(folder_.Make(L"Borland")) +
                          L" --registry-base \"" + registry_.Path() + L"\" --projects-dir " +
-                         quoted(folder_.Make(L"Projects")) + L" " + registerOptions;
+                         quoted(folder_.Make(L"Projects")) + L" --system-dir " + quoted(systemDir_) + L" " +
+                         registerOptions;
   for (const std::wstring& ide : ides) command += L" " + ide;
   EXPECT_EQ(RunProgram(command), 0);
 }

@@ -109,8 +109,9 @@ bool StartProcess(const std::wstring& commandLine, bool inheritHandles, const st
 int RunProgramReadingOutput(const std::wstring& commandLine, std::string& output);
 
 // A user's machine in scratch places: the demo library (the installer's folder, with a blank
-// and an accent in its path) and simulated IDEs registered in a scratch key, their roots and
-// package folders in the scratch folder.
+// and an accent in its path) and simulated IDEs registered in a scratch key, their roots, package
+// folders and runtime packages (which a real set-up puts into the shared system folder) in the
+// scratch folder.
 class TSimulatedMachine {
 public:
   // `ides`: "6", "7", "2005", "2006"; `registerOptions`: more switches for IDESIM register.
@@ -124,11 +125,15 @@ public:
   TDelphiCompiler Ide(int version) const;
   HKEY RegistryRoot() const { return registry_.Root(); }
   const TTempFolder& Folder() const { return folder_; }
+  // Where the IDEs' runtime packages (rtl70.bpl...) are, in place of the 32-bit system folder;
+  // with a trailing backslash.
+  const std::wstring& SystemDir() const { return systemDir_; }
 
 private:
   TScratchRegistryKey registry_;
   TTempFolder folder_{L"Machine"};
   std::wstring libraryDir_;
+  std::wstring systemDir_;
 };
 
 // A file's bytes; fails the test when it cannot be read.

@@ -177,6 +177,16 @@ bool FolderExists(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+void CreateFolders(const std::wstring& path) {
+  std::wstring partial;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == L'\\') {
+      if (!partial.empty() && partial.back() != L':') ::CreateDirectoryW(partial.c_str(), nullptr);
+    }
+    if (i < path.size()) partial += path[i];
+  }
+}
+
 std::wstring OwnFolder() {
   wchar_t path[MAX_PATH * 4] = {};
   ::GetModuleFileNameW(nullptr, path, MAX_PATH * 4);

@@ -49,6 +49,8 @@ std::vector<std::string> SplitLines(std::string_view text);
 
 bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);
+// Creates the folder and any folder above it that is missing.
+void CreateFolders(const std::wstring& path);
 
 // The folder of the running program, with a trailing backslash.
 std::wstring OwnFolder();

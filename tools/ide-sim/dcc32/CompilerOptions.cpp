@@ -55,9 +55,10 @@ std::wstring InFolder(const std::wstring& folder, const std::wstring& name) {
   return folder.back() == L'\\' ? folder + name : folder + L"\\" + name;
 }
 
-std::optional<std::wstring> FindInFolders(const std::wstring& name, const std::vector<std::wstring>& folders) {
+std::optional<std::wstring> FindInFolders(const std::wstring& name, const std::vector<std::wstring>& folders,
+                                          const TVirtualStore& store) {
   for (const std::wstring& folder : folders)
-    if (FileExists(InFolder(folder, name))) return InFolder(folder, name);
+    if (store.FileExists(InFolder(folder, name))) return InFolder(folder, name);
   return std::nullopt;
 }
 

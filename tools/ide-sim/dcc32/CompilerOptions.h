@@ -2,6 +2,8 @@
 // The simulated compiler's switches, from the project's .cfg file and from its command line, and
 // the search of its unit and include folders.
 
+#include "VirtualStore.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,7 +28,9 @@ void ApplySwitch(const std::wstring& option, TCompilerOptions& options);
 // full path.
 std::wstring InFolder(const std::wstring& folder, const std::wstring& name);
 
-// The first of `folder` + `name` that is a file, in the order of `folders`.
-std::optional<std::wstring> FindInFolders(const std::wstring& name, const std::vector<std::wstring>& folders);
+// The first of `folder` + `name` that is a file, in the order of `folders`, at its path or in the
+// virtual store (the path returned is the one asked for: read it through the store).
+std::optional<std::wstring> FindInFolders(const std::wstring& name, const std::vector<std::wstring>& folders,
+                                          const TVirtualStore& store);
 
 }  // namespace sim

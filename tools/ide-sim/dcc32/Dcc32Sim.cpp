@@ -7,16 +7,21 @@
 // requires and contains clauses), finds what the project needs as a real compiler does (every
 // required package as NAME.dcp, every contained unit, every file a unit includes), prints what a
 // compiler prints (banner, progress lines, messages, the linker's line, a summary), and writes the
-// package: Project.bpl, a real 32-bit PE module carrying the description as RCDATA "DESCRIPTION"
-// (a zero-terminated UTF-16 text), and Project.dcp. A package newer than everything it is built
-// from is left alone and reported up to date. Exit code 0 on success, 1 on a failed compile.
+// package: Project.bpl, a 32-bit PE module whose import table names the package file of every
+// required package (as its .dcp records it) and then the system DLLs, carrying the description as
+// RCDATA "DESCRIPTION" (a zero-terminated UTF-16 text), and Project.dcp, which records
+// "Project.bpl" for the packages that will require this one. A package newer than everything it is
+// built from is left alone and reported up to date. Exit code 0 on success, 1 on a failed compile.
 //
 // Directives (KVCL_SIM_DCC32, and "//SIM: directive" lines of the project) script the run; see the
 // README beside this folder.
 
+#include "../common/CompiledDescription.h"
+#include "../common/PackageModule.h"
 #include "../common/SimCommon.h"
 #include "CompilerOptions.h"
 #include "PackageSource.h"
+#include "VirtualStore.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -161,14 +166,14 @@ void Flood(size_t bytes) {
   sim::Out(batch);
 }
 
-// Writes the package module: the stub DLL carried in this program's resources, plus the
-// description resource unless `withDescription` is false.
-bool WritePackage(const std::wstring& path, const std::wstring& description, bool withDescription) {
-  const HRSRC found = ::FindResourceW(nullptr, L"PKGSTUB", MAKEINTRESOURCEW(10));
-  const HGLOBAL loaded = found ? ::LoadResource(nullptr, found) : nullptr;
-  if (loaded == nullptr) return false;
-  const auto* stub = static_cast<const char*>(::LockResource(loaded));
-  if (!sim::WriteFileBytes(path, std::string_view(stub, ::SizeofResource(nullptr, found)))) return false;
+// The system DLLs every package imports after its required packages, as the real linker's do.
+const std::vector<std::string> kSystemImports = {"kernel32.dll", "user32.dll"};
+
+// Writes the package module importing `imports`, plus the description resource unless
+// `withDescription` is false.
+bool WritePackage(const std::wstring& path, const std::vector<std::string>& imports, const std::wstring& description,
+                  bool withDescription) {
+  if (!sim::WriteFileBytes(path, sim::PackageModuleImage(imports))) return false;
   if (!withDescription) return true;
   const HANDLE update = ::BeginUpdateResourceW(path.c_str(), FALSE);
   if (update == nullptr) return false;
@@ -179,24 +184,27 @@ bool WritePackage(const std::wstring& path, const std::wstring& description, boo
   return ::EndUpdateResourceW(update, added ? FALSE : TRUE) && added;
 }
 
-int LineCountOf(const TUnitFile& unit, int fallback) {
+int LineCountOf(const TUnitFile& unit, int fallback, const sim::TVirtualStore& store) {
   if (unit.Missing) return fallback;
-  if (const auto text = sim::ReadFileBytes(unit.Path)) return static_cast<int>(sim::SplitLines(*text).size());
+  if (const auto text = sim::ReadFileBytes(store.ForReading(unit.Path)))
+    return static_cast<int>(sim::SplitLines(*text).size());
   return fallback;
 }
 
-std::optional<ULONGLONG> LastWriteTime(const std::wstring& path) {
+// Of the file as the store shows it.
+std::optional<ULONGLONG> LastWriteTime(const std::wstring& path, const sim::TVirtualStore& store) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  if (!::GetFileAttributesExW(store.ForReading(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
   return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
 }
 
 // Whether `package` exists and was written after every one of `inputs` that exists.
-bool IsUpToDate(const std::wstring& package, const std::vector<std::wstring>& inputs) {
-  const auto built = LastWriteTime(package);
+bool IsUpToDate(const std::wstring& package, const std::vector<std::wstring>& inputs,
+                const sim::TVirtualStore& store) {
+  const auto built = LastWriteTime(package, store);
   if (!built) return false;
   for (const std::wstring& input : inputs) {
-    const auto changed = LastWriteTime(input);
+    const auto changed = LastWriteTime(input, store);
     if (changed && *changed >= *built) return false;
   }
   return true;
@@ -215,6 +223,7 @@ bool HasExtension(const std::string& name) {
 // Finding what the project needs, as the compiler reads it. A file not found ends the compile with
 // the compiler's fatal line; `Failed` then holds that line.
 struct TProjectFiles {
+  std::vector<std::string> RequiredPackages;  // the package files of the requires clause, in its order
   std::vector<TUnitFile> Units;
   std::vector<std::wstring> Inputs;  // everything the package is built from, for the up-to-date test
   std::string Failed;
@@ -222,9 +231,10 @@ struct TProjectFiles {
 
 TProjectFiles FindProjectFiles(const std::string& source, const std::wstring& projectFolder,
                                const std::string& projectName, const sim::TCompilerOptions& options,
-                               const TMessages& messages) {
+                               const TMessages& messages, const sim::TVirtualStore& store) {
   const auto notFound = [&](const std::string& where, int line, const std::string& name) {
-    return TProjectFiles{{}, {}, where + "(" + std::to_string(line) + ") " + messages.FileNotFound + "'" + name + "'"};
+    return TProjectFiles{
+        {}, {}, {}, where + "(" + std::to_string(line) + ") " + messages.FileNotFound + "'" + name + "'"};
   };
   TProjectFiles files;
 
@@ -232,9 +242,13 @@ TProjectFiles FindProjectFiles(const std::string& source, const std::wstring& pr
   // then on the unit path.
   std::vector<std::wstring> dcpFolders = {projectFolder, options.DcpOutputDir};
   dcpFolders.insert(dcpFolders.end(), options.UnitFolders.begin(), options.UnitFolders.end());
-  for (const sim::TClauseEntry& required : sim::ClauseEntries(source, "requires"))
-    if (!sim::FindInFolders(sim::AnsiToWide(required.Name + ".dcp"), dcpFolders))
-      return notFound(projectName, required.Line, required.Name + ".dcp");
+  // The linker takes the module's file name from the .dcp: the IDE's rtl is rtl70.bpl, not rtl.bpl.
+  for (const sim::TClauseEntry& required : sim::ClauseEntries(source, "requires")) {
+    const auto dcp = sim::FindInFolders(sim::AnsiToWide(required.Name + ".dcp"), dcpFolders, store);
+    if (!dcp) return notFound(projectName, required.Line, required.Name + ".dcp");
+    const auto text = sim::ReadFileBytes(store.ForReading(*dcp));
+    files.RequiredPackages.push_back(sim::PackageFileOf(text.value_or(""), required.Name + ".bpl"));
+  }
 
   std::vector<std::wstring> unitFolders = {projectFolder};
   unitFolders.insert(unitFolders.end(), options.UnitFolders.begin(), options.UnitFolders.end());
@@ -242,16 +256,16 @@ TProjectFiles FindProjectFiles(const std::string& source, const std::wstring& pr
     TUnitFile unit{contained.Name, {}, contained.Path, false, false};
     if (!contained.Path.empty()) {
       unit.Path = sim::InFolder(projectFolder, sim::AnsiToWide(contained.Path));
-      unit.Missing = !sim::FileExists(unit.Path);
+      unit.Missing = !store.FileExists(unit.Path);
     } else {
       for (const std::wstring& folder : unitFolders) {
         const std::wstring unitSource = sim::InFolder(folder, sim::AnsiToWide(contained.Name + ".pas"));
         const std::wstring compiled = sim::InFolder(folder, sim::AnsiToWide(contained.Name + ".dcu"));
-        if (sim::FileExists(unitSource)) {
+        if (store.FileExists(unitSource)) {
           unit.Path = unitSource;
           break;
         }
-        if (sim::FileExists(compiled)) {
+        if (store.FileExists(compiled)) {
           unit.Path = compiled;
           unit.Compiled = true;
           break;
@@ -267,13 +281,13 @@ TProjectFiles FindProjectFiles(const std::string& source, const std::wstring& pr
       // may be a .pas or an .inc file.
       std::vector<std::wstring> includeFolders = {FolderOf(unit.Path)};
       includeFolders.insert(includeFolders.end(), options.IncludeFolders.begin(), options.IncludeFolders.end());
-      const auto text = sim::ReadFileBytes(unit.Path);
+      const auto text = sim::ReadFileBytes(store.ForReading(unit.Path));
       for (const sim::TIncludeDirective& include : sim::IncludeDirectives(sim::SplitLines(text.value_or("")))) {
         std::vector<std::string> names = {include.Name};
         if (!HasExtension(include.Name)) names = {include.Name, include.Name + ".pas", include.Name + ".inc"};
         std::optional<std::wstring> found;
         for (size_t i = 0; i < names.size() && !found; ++i)
-          found = sim::FindInFolders(sim::AnsiToWide(names[i]), includeFolders);
+          found = sim::FindInFolders(sim::AnsiToWide(names[i]), includeFolders, store);
         if (!found) return notFound(unit.Shown, include.Line, include.Name);
         files.Inputs.push_back(*found);
       }
@@ -336,6 +350,7 @@ int wmain(int argc, wchar_t** argv) {
   std::string language = "en";
   bool withDescription = true;
   int linesPerUnit = 0;
+  sim::TVirtualStore store;
   for (const std::string& directive : directives) {
     const auto [verb, argument] = sim::SplitDirective(directive);
     const TMessages& messages = kMessages.at(language);
@@ -352,6 +367,7 @@ int wmain(int argc, wchar_t** argv) {
     else if (verb == "grandchild") StartGrandchild(argument);
     else if (verb == "nodescription") withDescription = false;
     else if (verb == "lines") linesPerUnit = std::atoi(argument.c_str());
+    else if (verb == "virtualstore" && !argument.empty()) store = sim::TVirtualStore(sim::AnsiToWide(argument));
     else if (verb == "exit") return std::atoi(argument.c_str());
     else if (verb == "hint") sim::OutLine(projectName + "(12) " + messages.Hint);
     else if (verb == "warning") sim::OutLine(projectName + "(14) " + messages.Warning);
@@ -373,14 +389,14 @@ int wmain(int argc, wchar_t** argv) {
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (lower.find("{$r *.res}") == std::string::npos) continue;
     const std::wstring resource = baseName + L".res";
-    if (!sim::ReadFileBytes(sim::InFolder(projectFolder, resource))) {
+    if (!sim::ReadFileBytes(store.ForReading(sim::InFolder(projectFolder, resource)))) {
       sim::OutLine(projectName + "(" + std::to_string(index + 1) + ") " + messages.FileNotFound + "'" +
                    sim::WideToAnsi(resource) + "'");
       return 1;
     }
   }
 
-  TProjectFiles files = FindProjectFiles(*source, projectFolder, projectName, options, messages);
+  TProjectFiles files = FindProjectFiles(*source, projectFolder, projectName, options, messages, store);
   if (!files.Failed.empty()) {
     sim::OutLine(files.Failed);
     return 1;
@@ -390,7 +406,7 @@ int wmain(int argc, wchar_t** argv) {
   // built from; -B builds anyway.
   const std::wstring bpl = sim::InFolder(options.PackageOutputDir, baseName + L".bpl");
   files.Inputs.push_back(project);
-  if (!options.BuildAll && IsUpToDate(bpl, files.Inputs)) {
+  if (!options.BuildAll && IsUpToDate(bpl, files.Inputs, store)) {
     sim::OutLine(sim::WideToAnsi(baseName) + ".bpl is up to date.");
     if (!silent)
       sim::OutLine(std::to_string(lines.size()) + " lines, 0.01 seconds, 0 bytes code, 0 bytes data.");
@@ -400,7 +416,7 @@ int wmain(int argc, wchar_t** argv) {
   int totalLines = static_cast<int>(lines.size());
   for (const TUnitFile& unit : files.Units) {
     if (unit.Compiled) continue;
-    const int count = linesPerUnit > 0 ? linesPerUnit : LineCountOf(unit, 200);
+    const int count = linesPerUnit > 0 ? linesPerUnit : LineCountOf(unit, 200, store);
     for (int line = 50; line < count; line += 50)
       if (!silent) sim::OutLine(unit.Shown + "(" + std::to_string(line) + ")");
     if (!silent) sim::OutLine(unit.Shown + "(" + std::to_string(count) + ")");
@@ -412,7 +428,7 @@ int wmain(int argc, wchar_t** argv) {
   for (const TUnitFile& unit : files.Units) {
     if (unit.Compiled) continue;
     const std::wstring dcu = sim::InFolder(options.UnitOutputDir, sim::AnsiToWide(unit.Name) + L".dcu");
-    if (!sim::WriteFileBytes(dcu, "DCU " + unit.Name)) {
+    if (!sim::WriteFileBytes(store.ForWriting(dcu), "DCU " + unit.Name)) {
       sim::OutLine("Fatal: Could not create output file '" + sim::WideToAnsi(dcu) + "'");
       return 1;
     }
@@ -420,13 +436,16 @@ int wmain(int argc, wchar_t** argv) {
   if (!silent) sim::OutLine("Turbo Incremental Link 5.69 Copyright (c) 1997-2005 Borland");
   bool found = false;
   const std::wstring description = sim::AnsiToWide(sim::ProjectDescription(lines, found));
-  if (!sim::FolderExists(options.PackageOutputDir.empty() ? L"." : options.PackageOutputDir) ||
-      !WritePackage(bpl, description, withDescription && found)) {
+  std::vector<std::string> imports = files.RequiredPackages;
+  imports.insert(imports.end(), kSystemImports.begin(), kSystemImports.end());
+  if (!store.FolderExists(options.PackageOutputDir.empty() ? L"." : options.PackageOutputDir) ||
+      !WritePackage(store.ForWriting(bpl), imports, description, withDescription && found)) {
     sim::OutLine("Fatal: Could not create output file '" + sim::WideToAnsi(bpl) + "'");
     return 1;
   }
   const std::wstring dcp = sim::InFolder(options.DcpOutputDir, baseName + L".dcp");
-  if (!sim::WriteFileBytes(dcp, "DCP " + sim::WideToAnsi(baseName))) {
+  const std::string packageName = sim::WideToAnsi(baseName);
+  if (!sim::WriteFileBytes(store.ForWriting(dcp), sim::CompiledDescriptionText(packageName, packageName + ".bpl"))) {
     sim::OutLine("Fatal: Could not create output file '" + sim::WideToAnsi(dcp) + "'");
     return 1;
   }

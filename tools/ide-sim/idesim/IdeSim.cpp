@@ -5,22 +5,33 @@
 //       unit per design package, each including Source\KVCL.inc), Resources, and Packages\D6, D7,
 //       D2005, D2006 with the runtime and design projects of the library's 19 packages, which
 //       require rtl, vcl (and designide) and contain their units by relative path.
-//   IDESIM.EXE register [--root-base DIR] [--no-projects-dir] [--no-compiler] VERSION...
-//       installs simulated IDEs for the current user: VERSION is 6, 7, 2005, 2006 or all. Each gets
-//       a root folder (default under "C:\Program Files\Borland") whose Bin holds DCC32.EXE and
-//       brcc32.exe (copied from beside this program) and whose Lib holds the compiled descriptions
-//       of the IDE's own packages (rtl.dcp, vcl.dcp, designide.dcp), a package folder, and its
-//       registry settings ("RootDir", "Globals\DefaultProjectsDirectory", "Library\Search Path"
-//       and "Browsing Path" holding the $(DELPHI) or $(BDS) macro). --no-projects-dir leaves out
-//       DefaultProjectsDirectory, so that the installer looks for the projects folder in Documents;
-//       --no-compiler leaves DCC32.EXE out of Bin, so that the compiler cannot be started.
-//       --registry-base KEY writes the settings under HKEY_CURRENT_USER\KEY instead of the user's
-//       own keys (a test's scratch key, read with that key as the registry root); --projects-dir DIR
-//       makes DIR the BDS projects folder, whose Bpl folder receives the built packages.
-//   IDESIM.EXE unregister
-//       removes the settings of all four simulated IDEs.
+//   IDESIM.EXE register [--root-base DIR] [--no-projects-dir] [--no-compiler] [--registry-base KEY]
+//                       [--projects-dir DIR] [--system-dir DIR] [--no-bpl-on-path] VERSION...
+//       installs simulated IDEs for the current user, as the IDE's set-up would: VERSION is 6, 7,
+//       2005, 2006 or all. Each gets a root folder (default under "C:\Program Files\Borland")
+//       whose Bin holds DCC32.EXE and brcc32.exe (copied from beside this program) and the IDE's
+//       designideV.bpl, whose Lib holds the compiled descriptions of the IDE's own packages
+//       (rtl.dcp, vcl.dcp, designide.dcp, recording rtlV.bpl...), the IDE's runtime packages
+//       rtlV.bpl and vclV.bpl in the 32-bit system folder (V: 60, 70, 90, 100), a package folder,
+//       and its registry settings ("RootDir", "Globals\DefaultProjectsDirectory", "Library\Search
+//       Path" and "Browsing Path" holding the $(DELPHI) or $(BDS) macro, "Environment
+//       Variables\PATH" putting the package folder first on the IDE's PATH). --no-projects-dir
+//       leaves out DefaultProjectsDirectory, so that the installer looks for the projects folder in
+//       Documents; --no-compiler leaves DCC32.EXE out of Bin, so that the compiler cannot be
+//       started. --registry-base KEY writes the settings under HKEY_CURRENT_USER\KEY instead of the
+//       user's own keys (a test's scratch key, read with that key as the registry root);
+//       --projects-dir DIR makes DIR the BDS projects folder, whose Bpl folder receives the built
+//       packages; --system-dir DIR puts the runtime packages into DIR instead of the system folder;
+//       --no-bpl-on-path writes no PATH, leaving the package folder off the IDE's PATH.
+//   IDESIM.EXE unregister [--registry-base KEY] [--system-dir DIR]
+//       removes the settings of all four simulated IDEs, and the runtime packages register put into
+//       the system folder (or DIR), but only files this tool wrote: a real IDE's are left alone.
 
+#include "../common/CompiledDescription.h"
+#include "../common/PackageModule.h"
 #include "../common/SimCommon.h"
+
+#include "vcl/OwnedHandle.h"
 
 #include <shlobj.h>
 
@@ -77,16 +88,6 @@ void Fail(const std::string& message) {
   std::exit(1);
 }
 
-void CreateFolders(const std::wstring& path) {
-  std::wstring partial;
-  for (size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || path[i] == L'\\') {
-      if (!partial.empty() && partial.back() != L':') ::CreateDirectoryW(partial.c_str(), nullptr);
-    }
-    if (i < path.size()) partial += path[i];
-  }
-}
-
 void WriteText(const std::wstring& path, const std::string& text) {
   if (!sim::WriteFileBytes(path, text)) Fail("cannot write " + sim::WideToAnsi(path));
 }
@@ -125,8 +126,8 @@ std::string ProjectSource(const TPackage& package, const std::string& suffix, bo
 
 int MakeLibrary(const std::wstring& destination) {
   const std::wstring root = destination.back() == L'\\' ? destination : destination + L"\\";
-  CreateFolders(root + L"Source");
-  CreateFolders(root + L"Resources");
+  sim::CreateFolders(root + L"Source");
+  sim::CreateFolders(root + L"Resources");
   const std::string settings = "{ Compiler settings shared by every unit of the library. }\r\n{$B-,H+,X+}\r\n";
   WriteText(root + L"Resources\\KVCL.inc", settings);
   WriteText(root + L"Source\\KVCL.inc", settings);
@@ -140,7 +141,7 @@ int MakeLibrary(const std::wstring& destination) {
   }
   for (const TIde& ide : kIdes) {
     const std::wstring folder = root + L"Packages\\" + ide.FolderTag + L"\\";
-    CreateFolders(folder + L"dcu");
+    sim::CreateFolders(folder + L"dcu");
     const std::string suffix = sim::WideToAnsi(ide.Suffix);
     for (const TPackage& package : kPackages) {
       const std::wstring base = folder + sim::AnsiToWide(package.Name) + ide.Suffix;
@@ -153,12 +154,18 @@ int MakeLibrary(const std::wstring& destination) {
 }
 
 void SetString(HKEY root, const std::wstring& key, const wchar_t* name, const std::wstring& value) {
-  HKEY opened = nullptr;
-  if (::RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &opened, nullptr) != ERROR_SUCCESS)
+  vcl::TRegKeyHandle opened;
+  if (::RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, opened.Receive(), nullptr) !=
+      ERROR_SUCCESS)
     Fail("cannot create key " + sim::WideToAnsi(key));
-  ::RegSetValueExW(opened, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+  ::RegSetValueExW(opened.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                    static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-  ::RegCloseKey(opened);
+}
+
+void DeleteValue(HKEY root, const std::wstring& key, const wchar_t* name) {
+  vcl::TRegKeyHandle opened;
+  if (::RegOpenKeyExW(root, key.c_str(), 0, KEY_SET_VALUE, opened.Receive()) == ERROR_SUCCESS)
+    ::RegDeleteValueW(opened.Get(), name);
 }
 
 void CopyTool(const wchar_t* name, const std::wstring& bin) {
@@ -173,30 +180,87 @@ std::wstring DocumentsFolder() {
   return path;
 }
 
+// Where a 32-bit program loads system modules from, and so where the IDE's set-up puts its
+// runtime packages: SysWOW64 on 64-bit Windows, System32 on 32-bit Windows.
+std::wstring SystemFolder32() {
+  wchar_t path[MAX_PATH] = {};
+  UINT length = ::GetSystemWow64DirectoryW(path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) length = ::GetSystemDirectoryW(path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) Fail("no system folder");
+  return std::wstring(path, length);
+}
+
+std::wstring WithoutTrailingBackslash(std::wstring folder) {
+  if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+  return folder;
+}
+
 struct TRegisterOptions {
   std::wstring RootBase = L"C:\\Program Files\\Borland";
   bool WithProjectsDir = true;
   bool WithCompiler = true;
+  bool BplOnPath = true;
   // Under HKEY_CURRENT_USER, the key that stands for the user's whole tree (a test's scratch key).
   std::wstring RegistryBase;
   // The BDS projects folder; the user's Documents\Borland Studio Projects when empty.
   std::wstring ProjectsDir;
+  // Where the IDE's runtime packages go; the 32-bit system folder when empty.
+  std::wstring SystemDir;
+
+  std::wstring IdeKey(const TIde& ide) const {
+    return RegistryBase.empty() ? std::wstring(ide.Key) : RegistryBase + L"\\" + ide.Key;
+  }
+  std::wstring RuntimeFolder() const { return SystemDir.empty() ? SystemFolder32() : SystemDir; }
 };
+
+// The IDE's runtime packages the library's packages require, which its set-up puts into the system
+// folder. The design-time designide package lives in the IDE's Bin folder instead.
+constexpr const char* kSystemFolderPackages[] = {"rtl", "vcl"};
+
+std::string PackageFile(const char* name, const TIde& ide) { return name + std::to_string(ide.Version) + ".bpl"; }
+
+// The system folder is shared with everything else installed: a file there that this tool did not
+// write (a real IDE's) is left as it is, and one already as wanted is not written again, so that
+// registrations running at the same time do not get in each other's way.
+void InstallIntoSystemFolder(const std::wstring& path, const std::string& image) {
+  if (const auto present = sim::ReadFileBytes(path)) {
+    if (*present == image) return;
+    if (!sim::IsSimulatedModule(*present)) {
+      std::printf("kept %s: not a simulated package\n", sim::WideToAnsi(path).c_str());
+      return;
+    }
+  }
+  WriteText(path, image);
+}
+
+// The IDE's own packages, where its set-up puts them, each importing what the real one does, and
+// their compiled descriptions in Lib, from which the compiler learns their file names.
+void InstallIdePackages(const TIde& ide, const std::wstring& root, const std::wstring& systemDir) {
+  const std::string rtl = PackageFile("rtl", ide), vcl = PackageFile("vcl", ide);
+  const std::string designide = PackageFile("designide", ide);
+  sim::CreateFolders(systemDir);
+  InstallIntoSystemFolder(systemDir + L"\\" + sim::AnsiToWide(rtl),
+                          sim::PackageModuleImage({"kernel32.dll", "user32.dll"}));
+  InstallIntoSystemFolder(systemDir + L"\\" + sim::AnsiToWide(vcl),
+                          sim::PackageModuleImage({rtl, "kernel32.dll", "user32.dll", "gdi32.dll"}));
+  WriteText(root + L"\\Bin\\" + sim::AnsiToWide(designide), sim::PackageModuleImage({rtl, vcl, "kernel32.dll"}));
+  for (const char* package : {"rtl", "vcl", "designide"})
+    WriteText(root + L"\\Lib\\" + sim::AnsiToWide(package) + L".dcp",
+              sim::CompiledDescriptionText(package, PackageFile(package, ide)));
+}
 
 void RegisterIde(const TIde& ide, const TRegisterOptions& options) {
   const std::wstring root = options.RootBase + L"\\" + ide.Folder;
   const std::wstring bin = root + L"\\Bin\\";
-  CreateFolders(root + L"\\Bin");
-  CreateFolders(root + L"\\Lib");
+  sim::CreateFolders(root + L"\\Bin");
+  sim::CreateFolders(root + L"\\Lib");
   if (options.WithCompiler) CopyTool(L"DCC32.EXE", bin);
   else ::DeleteFileW((bin + L"DCC32.EXE").c_str());
   CopyTool(L"brcc32.exe", bin);
-  // What the library's packages require, where the registered search path finds it.
-  for (const char* package : {"rtl", "vcl", "designide"})
-    WriteText(root + L"\\Lib\\" + sim::AnsiToWide(package) + L".dcp", std::string("DCP ") + package);
+  InstallIdePackages(ide, root, options.RuntimeFolder());
   WriteText(bin + L"simide.ini", "[IDE]\r\nVersion=" + std::to_string(ide.Version) + "\r\n");
 
-  const std::wstring key = options.RegistryBase.empty() ? std::wstring(ide.Key) : options.RegistryBase + L"\\" + ide.Key;
+  const std::wstring key = options.IdeKey(ide);
   SetString(HKEY_CURRENT_USER, key, L"RootDir", root + L"\\");
   const bool delphiFamily = ide.Version <= 70;
   const std::wstring macro = delphiFamily ? L"$(DELPHI)" : L"$(BDS)";
@@ -210,11 +274,16 @@ void RegisterIde(const TIde& ide, const TRegisterOptions& options) {
     if (options.WithProjectsDir)
       SetString(HKEY_CURRENT_USER, key + L"\\Globals", L"DefaultProjectsDirectory", projects);
   }
-  CreateFolders(packageFolder);
+  sim::CreateFolders(packageFolder);
   SetString(HKEY_CURRENT_USER, key + L"\\Library", L"Search Path",
             macro + L"\\Lib;" + macro + L"\\Bin;" + macro + L"\\Imports;" + packageFolder);
   SetString(HKEY_CURRENT_USER, key + L"\\Library", L"Browsing Path",
             macro + L"\\Source\\Vcl;" + macro + L"\\Source\\Rtl\\Common;" + macro + L"\\Source\\Rtl\\Sys");
+  // The IDE starts with this PATH in place of the system's, so that the packages it builds find
+  // each other wherever the loader looks. The machine's and the user's own PATH are never touched.
+  const std::wstring environment = key + L"\\Environment Variables";
+  if (options.BplOnPath) SetString(HKEY_CURRENT_USER, environment, L"PATH", packageFolder + L";$(PATH)");
+  else DeleteValue(HKEY_CURRENT_USER, environment, L"PATH");
   std::printf("registered Delphi %s at %s\n", ide.Tag, sim::WideToAnsi(root).c_str());
 }
 
@@ -224,17 +293,19 @@ int Register(int argc, wchar_t** argv) {
   for (int i = 2; i < argc; ++i) {
     const std::wstring argument = argv[i];
     if (argument == L"--root-base" && i + 1 < argc) {
-      options.RootBase = argv[++i];
-      if (!options.RootBase.empty() && options.RootBase.back() == L'\\') options.RootBase.pop_back();
+      options.RootBase = WithoutTrailingBackslash(argv[++i]);
     } else if (argument == L"--no-projects-dir") {
       options.WithProjectsDir = false;
     } else if (argument == L"--no-compiler") {
       options.WithCompiler = false;
+    } else if (argument == L"--no-bpl-on-path") {
+      options.BplOnPath = false;
     } else if (argument == L"--registry-base" && i + 1 < argc) {
       options.RegistryBase = argv[++i];
     } else if (argument == L"--projects-dir" && i + 1 < argc) {
-      options.ProjectsDir = argv[++i];
-      if (!options.ProjectsDir.empty() && options.ProjectsDir.back() == L'\\') options.ProjectsDir.pop_back();
+      options.ProjectsDir = WithoutTrailingBackslash(argv[++i]);
+    } else if (argument == L"--system-dir" && i + 1 < argc) {
+      options.SystemDir = WithoutTrailingBackslash(argv[++i]);
     } else {
       bool known = false;
       for (const TIde& ide : kIdes) {
@@ -251,8 +322,25 @@ int Register(int argc, wchar_t** argv) {
   return 0;
 }
 
-int Unregister() {
-  for (const TIde& ide : kIdes) ::RegDeleteTreeW(HKEY_CURRENT_USER, ide.Key);
+// Removes what register wrote for all four IDEs. Of the system folder's runtime packages, only
+// those this tool wrote go: a real IDE installed on the same machine keeps its own.
+int Unregister(int argc, wchar_t** argv) {
+  TRegisterOptions options;
+  for (int i = 2; i < argc; ++i) {
+    const std::wstring argument = argv[i];
+    if (argument == L"--registry-base" && i + 1 < argc) options.RegistryBase = argv[++i];
+    else if (argument == L"--system-dir" && i + 1 < argc) options.SystemDir = WithoutTrailingBackslash(argv[++i]);
+    else Fail("unregister: unknown argument " + sim::WideToAnsi(argument));
+  }
+  const std::wstring systemDir = options.RuntimeFolder();
+  for (const TIde& ide : kIdes) {
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, options.IdeKey(ide).c_str());
+    for (const char* package : kSystemFolderPackages) {
+      const std::wstring path = systemDir + L"\\" + sim::AnsiToWide(PackageFile(package, ide));
+      const auto present = sim::ReadFileBytes(path);
+      if (present && sim::IsSimulatedModule(*present)) ::DeleteFileW(path.c_str());
+    }
+  }
   std::printf("simulated IDE settings removed\n");
   return 0;
 }
@@ -263,9 +351,10 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring command = argc > 1 ? argv[1] : L"";
   if (command == L"library" && argc == 3) return MakeLibrary(argv[2]);
   if (command == L"register") return Register(argc, argv);
-  if (command == L"unregister") return Unregister();
+  if (command == L"unregister") return Unregister(argc, argv);
   std::fprintf(stderr,
                "usage: IDESIM library DEST | register [--root-base DIR] [--no-projects-dir] [--no-compiler] "
-               "[--registry-base KEY] [--projects-dir DIR] VERSION... | unregister\n");
+               "[--registry-base KEY] [--projects-dir DIR] [--system-dir DIR] [--no-bpl-on-path] VERSION... | "
+               "unregister [--registry-base KEY] [--system-dir DIR]\n");
   return 2;
 }
