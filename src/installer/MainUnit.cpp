@@ -16,7 +16,7 @@ TMainForm::TMainForm(TComponent* owner, TMainFormOptions options) : TForm(owner)
                        TProcessPage::TWindow{[this] { return GroupStates(); }, [this] { return GetSelectedCompiler(); },
                                              [this] { return LibraryDir; },
                                              [this] { MainPageList->SetActivePage(EndPage); }});
-  installer_.emplace(*processPage_, OriginalPackages());
+  installer_.emplace(*processPage_, OriginalPackages(), options_.Machine);
   OnCreate = [this](TObject* sender) { FormCreate(sender); };
   OnDestroy = [this](TObject* sender) { FormDestroy(sender); };
   DoCreate();

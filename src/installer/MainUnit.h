@@ -45,6 +45,8 @@ struct TMainFormOptions {
   TDetectionSources Detection;
   // The installer's folder, with a trailing backslash; empty: the running program's folder.
   std::wstring LibraryDir;
+  // Where the IDE's loader looks for what the packages need; none: this machine.
+  std::optional<TLoadEnvironment> Machine;
 };
 
 class TMainForm : public vcl::TForm {

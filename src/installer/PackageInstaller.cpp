@@ -2,6 +2,7 @@
 
 #include "CommandRunner.h"
 #include "InstallerUtils.h"
+#include "PackageDependencies.h"
 #include "ProjectOptionFiles.h"
 #include "TextFiles.h"
 #include "VersionResources.h"
@@ -111,8 +112,17 @@ std::wstring RemoveSearchPathEntry(const std::wstring& searchPath, const std::ws
   return result;
 }
 
-TPackageInstaller::TPackageInstaller(IInstallHost& host, std::vector<std::wstring> originalPackageList)
-    : host_(host), originalPackageList_(std::move(originalPackageList)), packageList_{kCorePackage} {}
+TPackageInstaller::TPackageInstaller(IInstallHost& host, std::vector<std::wstring> originalPackageList,
+                                     std::optional<TLoadEnvironment> machine)
+    : host_(host),
+      originalPackageList_(std::move(originalPackageList)),
+      machine_(std::move(machine)),
+      packageList_{kCorePackage} {}
+
+const TLoadEnvironment& TPackageInstaller::Machine() {
+  if (!machine_) machine_ = TLoadEnvironment::OfThisMachine();
+  return *machine_;
+}
 
 const TDelphiCompiler& TPackageInstaller::SelectedCompilerOrThrow(const wchar_t* message) const {
   const TDelphiCompiler* compiler = host_.SelectedCompiler();
@@ -151,8 +161,13 @@ void TPackageInstaller::InstallPackages() {
   ::Sleep(1000);
 
   const bool success = CompileProjects(build);
-  if (success) RegisterPackages(build);
-  else host_.SetEndText(kInstallErrorText);
+  if (success) {
+    RegisterPackages(build);
+    // The registration stays: it is right, and the PATH is the user's to mend.
+    if (!CheckRegisteredPackagesLoad(build)) host_.SetEndText(kNotLoadableText);
+  } else {
+    host_.SetEndText(kInstallErrorText);
+  }
   host_.ShowEndPage();
 }
 
@@ -209,8 +224,10 @@ void TPackageInstaller::RegisterPackages(const TPackageBuild& build) {
     changes.Opened(*known);
     for (const std::wstring& package : build.Packages) {
       if (package != kCorePackage) {
+        // Registered under the path the IDE loads it by; read where the compiler's write went.
         const std::wstring packagePath = build.Compiler.BplDir + build.ProjectName(package, false) + L".bpl";
-        const std::wstring description = GetPackageDescription(packagePath);
+        const std::wstring builtFile = Machine().Store.Locate(packagePath);
+        const std::wstring description = GetPackageDescription(builtFile.empty() ? packagePath : builtFile);
         changes.Remember(*known, packagePath);
         known->WriteString(packagePath, description.empty() ? kUntitledPackageText : description);
       }
@@ -222,6 +239,36 @@ void TPackageInstaller::RegisterPackages(const TPackageBuild& build) {
     changes.Undo();
     throw;
   }
+}
+
+bool TPackageInstaller::CheckRegisteredPackagesLoad(const TPackageBuild& build) {
+  std::vector<std::wstring> registered;
+  for (const std::wstring& package : build.Packages)
+    if (TPackageBuild::HasDesignProject(package))
+      registered.push_back(build.Compiler.BplDir + build.ProjectName(package, false) + L".bpl");
+  const TPackageLoadReport report = CheckPackagesLoad(registered, IdeModuleSearch(build.Compiler, Machine()));
+  const std::wstring packageFolder = PathEntryOf(build.Compiler.BplDir);
+  for (const TMissingModule& missing : report.Missing) {
+    // Most often the module is one the install built: its folder is what the IDE lacks.
+    const bool inPackageFolder = Machine().Store.Exists(build.Compiler.BplDir + missing.Module);
+    const std::wstring needer = missing.NeededBy.empty() ? std::wstring(L"Delphi") : missing.NeededBy;
+    LogWarning(L"Warning: " + needer + L" needs " + missing.Module + L", which Delphi will not find: " +
+               (inPackageFolder ? L"add " + packageFolder + L" to the PATH."
+                                : L"it is in none of the folders Delphi looks in, nor in " + packageFolder + L"."));
+  }
+  for (const TUnreadableModule& unreadable : report.Unreadable)
+    LogWarning(L"Warning: cannot read the imports of " + unreadable.Path + L" (" + unreadable.Reason +
+               L"): Delphi may not load it.");
+  return report.Loads();
+}
+
+void TPackageInstaller::LogWarning(const std::wstring& text) {
+  try {
+    host_.LogLine(text);
+  } catch (const ELogLineRefused&) {
+    return;  // the log is full: the line is lost
+  }
+  ColourLastLogLine(logRegular, kMaroon);
 }
 
 void TPackageInstaller::LogCompilerLine(const std::wstring& rawLine, ICompileMonitor& monitor) {
@@ -291,12 +338,17 @@ void TPackageInstaller::Uninstall() {
   for (const std::wstring& package : packageList_) {
     for (const wchar_t* kind : {L"R.bpl", L"R.dcp", L"Dsgn.bpl", L"Dsgn.dcp"}) {
       const std::wstring name = package + tags.PackageSuffix + kind;
-      if (!vcl::FileExists(compiler.BplDir + name)) continue;
-      const bool deleted = ::DeleteFileW((compiler.BplDir + name).c_str()) != FALSE;
-      const DWORD error = ::GetLastError();
+      // The compiler's write may have gone to the VirtualStore copy, or both places hold one.
+      std::vector<std::wstring> copies;
+      for (const std::wstring& place : Machine().Store.PlacesToLook(compiler.BplDir + name))
+        if (vcl::FileExists(place)) copies.push_back(place);
+      if (copies.empty()) continue;
       host_.LogLine(L"Deleting File: " + name + L"...");
-      // A package left behind would still be loaded by the IDE: the user must hear of it.
-      if (!deleted) host_.LogLine(L"Could not delete File: " + name + L" (" + vcl::SysErrorMessage(error) + L")");
+      for (const std::wstring& copy : copies) {
+        if (::DeleteFileW(copy.c_str())) continue;
+        // A package left behind would still be loaded by the IDE: the user must hear of it.
+        host_.LogLine(L"Could not delete File: " + name + L" (" + vcl::SysErrorMessage(::GetLastError()) + L")");
+      }
     }
   }
 

@@ -10,9 +10,11 @@
 // exceptions that end the procedure and go to the caller, which shows them in the default error
 // box; the registry is then left as it was before the registration step.
 
+#include "IdeModuleSearch.h"
 #include "InstallHost.h"
 #include "PackageBuild.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,10 @@ inline constexpr wchar_t kInstallErrorText[] = L"Erreur lors de l'installation. 
 inline constexpr wchar_t kFailureReasonText[] = L"Erreur";
 inline constexpr wchar_t kUpdateRegistryText[] = L"Update registry...";
 inline constexpr wchar_t kUntitledPackageText[] = L"(sans titre)";
+// The end text of an install whose registered packages the IDE cannot all load.
+inline constexpr wchar_t kNotLoadableText[] =
+    L"La librairie est enregistr\u00e9e, mais Delphi ne chargera pas certains de ses paquets tant que le dossier "
+    L"indiqu\u00e9 dans le journal ne sera pas dans le PATH.";
 inline constexpr wchar_t kNoIdeForInstallText[] =
     L"Aucune version de Delphi n'est s\u00e9lectionn\u00e9e : l'installation ne peut pas commencer.";
 inline constexpr wchar_t kNoIdeForUninstallText[] =
@@ -39,9 +45,14 @@ public:
 
 class TPackageInstaller {
 public:
-  explicit TPackageInstaller(IInstallHost& host, std::vector<std::wstring> originalPackageList = LibraryPackageNames());
+  // `machine`: where the IDE's loader will look for what the registered packages need; none: this
+  // machine, as it is when the procedure runs.
+  explicit TPackageInstaller(IInstallHost& host, std::vector<std::wstring> originalPackageList = LibraryPackageNames(),
+                             std::optional<TLoadEnvironment> machine = std::nullopt);
 
   // Builds the checked packages for the selected IDE and registers them; ends on the end page.
+  // Once registered, the packages are followed down their imports as the IDE will load them: a
+  // module the IDE's loader will not find is a warning line in the log and the end text says so.
   void InstallPackages();
   // Removes the built packages and the registry entries of every package for the selected IDE.
   void Uninstall();
@@ -62,10 +73,18 @@ private:
   // Compiles every project; false when the run was aborted.
   bool CompileProjects(const TPackageBuild& build);
   void RegisterPackages(const TPackageBuild& build);
+  // Warns of every module the registered design packages need that the IDE will not find; false
+  // when there is one.
+  bool CheckRegisteredPackagesLoad(const TPackageBuild& build);
+  // A line the installer writes itself in the warning colour; a line the log refuses is lost.
+  void LogWarning(const std::wstring& text);
   void ColourLastLogLine(TLogStyle style, vcl::TColor colour) { host_.FormatLastLogLine(style, colour); }
+
+  const TLoadEnvironment& Machine();
 
   IInstallHost& host_;
   std::vector<std::wstring> originalPackageList_;
+  std::optional<TLoadEnvironment> machine_;
   std::vector<std::wstring> packageList_;
   std::wstring failureReason_;
   std::wstring lastLogLine_;

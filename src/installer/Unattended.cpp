@@ -1,6 +1,7 @@
 #include "Unattended.h"
 
 #include "InstallerUtils.h"
+#include "PackageDependencies.h"
 #include "PackageInstaller.h"
 #include "WindowlessHost.h"
 #include "utilRegistry.h"
@@ -149,7 +150,8 @@ bool FolderTakesFiles(const std::wstring& folder) {
   return true;
 }
 
-int Check(const TPackageBuild& build, const TUnattendedEnvironment& environment, TLog& log) {
+int Check(const TPackageBuild& build, const TUnattendedEnvironment& environment, const TLoadEnvironment& machine,
+          TLog& log) {
   TFindings findings(log);
   const TDelphiCompiler& ide = build.Compiler;
   findings.Report(vcl::DirectoryExists(ide.RootDir + L"\\"), ide.Name + L" is installed in " + ide.RootDir);
@@ -166,6 +168,21 @@ int Check(const TPackageBuild& build, const TUnattendedEnvironment& environment,
   findings.Report(FolderTakesFiles(build.ProjectsDir()),
                   L"the projects folder " + build.ProjectsDir() + L" can be written (option files, version resources)");
   findings.Report(FolderTakesFiles(ide.BplDir), L"the package folder " + ide.BplDir + L" exists and can be written");
+  const TVirtualStore& store = machine.Store;
+  if (store.Redirects(ide.BplDir))
+    findings.Report(true, L"the package folder " + ide.BplDir + L" lies where Windows redirects the compiler's writes "
+                          L"when the user may not write there: to " + store.CopyOf(ide.BplDir) +
+                          L", where the installer and Delphi look too");
+  // The IDE loads each design package by its path, but what that package needs only from the
+  // folders its loader searches.
+  const TModuleSearch search = IdeModuleSearch(ide, machine);
+  if (search.Searches(ide.BplDir))
+    findings.Report(true, L"the package folder " + ide.BplDir + L" is on the PATH " + ide.Name + L" loads packages from");
+  else
+    findings.Report(false, L"the package folder " + ide.BplDir + L" is not on the PATH " + ide.Name +
+                               L" loads packages from: Delphi will not load the library's packages. Add " +
+                               PathEntryOf(ide.BplDir) +
+                               L" to the PATH, or to the PATH of Delphi's Environment Variables");
   const std::wstring base = build.Tags.RegistryBaseKey;
   for (const wchar_t* key : {L"Library", L"Known Packages"})
     findings.Report(KeyTakesValues(ide.RegistryRoot, base, key),
@@ -176,7 +193,7 @@ int Check(const TPackageBuild& build, const TUnattendedEnvironment& environment,
   return findings.Problems() == 0 ? ueDone : ueFailed;
 }
 
-int Verify(const TPackageBuild& build, TLog& log) {
+int Verify(const TPackageBuild& build, const TLoadEnvironment& machine, TLog& log) {
   TFindings findings(log);
   const TDelphiCompiler& ide = build.Compiler;
   const std::wstring base = build.Tags.RegistryBaseKey;
@@ -185,10 +202,12 @@ int Verify(const TPackageBuild& build, TLog& log) {
   const std::wstring entry = L";" + build.LibraryDir + L"Source";
   findings.Report(FindSearchPathEntry(searchPath, entry) != std::wstring::npos,
                   L"\"Search Path\" holds " + build.LibraryDir + L"Source");
+  const TVirtualStore& store = machine.Store;
+  std::vector<std::wstring> loadable;  // registered design packages that can be read
   for (const std::wstring& package : build.Packages) {
     for (const wchar_t* kind : {L"R.bpl", L"R.dcp"}) {
       const std::wstring file = ide.BplDir + package + build.Tags.PackageSuffix + kind;
-      findings.Report(vcl::FileExists(file), L"the package file " + file);
+      findings.Report(store.Exists(file), L"the package file " + file);
     }
     if (!TPackageBuild::HasDesignProject(package)) continue;
     const std::wstring design = ide.BplDir + build.ProjectName(package, false) + L".bpl";
@@ -200,7 +219,9 @@ int Verify(const TPackageBuild& build, TLog& log) {
     }
     std::wstring description;
     try {
-      description = GetPackageDescription(design);
+      const std::wstring builtFile = store.Locate(design);
+      description = GetPackageDescription(builtFile.empty() ? design : builtFile);
+      loadable.push_back(design);
     } catch (const vcl::Exception& error) {
       findings.Report(false, L"\"Known Packages\" holds " + design + L", but " + error.Message());
       continue;
@@ -209,6 +230,17 @@ int Verify(const TPackageBuild& build, TLog& log) {
     findings.Report(registered == expected, L"\"Known Packages\" holds " + design + L" as \"" + registered + L"\"" +
                                                 (registered == expected ? L"" : L", the package says \"" + expected + L"\""));
   }
+  // Down the chain of every registered package, as the IDE's loader will look.
+  const TModuleSearch search = IdeModuleSearch(ide, machine);
+  const TPackageLoadReport report = CheckPackagesLoad(loadable, search);
+  std::wstring folders;
+  for (const std::wstring& folder : search.Folders()) folders += (folders.empty() ? L"" : L"; ") + folder;
+  for (const TMissingModule& missing : report.Missing)
+    findings.Report(false, missing.NeededBy + L" needs " + missing.Module + L", which Delphi will not find in: " + folders);
+  for (const TUnreadableModule& unreadable : report.Unreadable)
+    findings.Report(false, L"cannot read the imports of " + unreadable.Path + L" (" + unreadable.Reason + L")");
+  if (report.Loads() && !loadable.empty())
+    findings.Report(true, L"Delphi finds every module the registered packages need");
   return findings.Problems() == 0 ? ueDone : ueFailed;
 }
 
@@ -295,8 +327,9 @@ int RunUnattended(const std::vector<std::wstring>& arguments, const TUnattendedE
   build.Compiler = *target;
   build.Tags = *IdeTagsForVersion(target->Version);
   build.Packages = packages;
-  if (options.Action == L"check") return Check(build, environment, log);
-  if (options.Action == L"verify") return Verify(build, log);
+  const TLoadEnvironment machine = environment.Machine ? *environment.Machine : TLoadEnvironment::OfThisMachine();
+  if (options.Action == L"check") return Check(build, environment, machine, log);
+  if (options.Action == L"verify") return Verify(build, machine, log);
 
   if (environment.IsDelphiRunning && environment.IsDelphiRunning()) {
     log.Line(L"Vous devez fermer Delphi avant toute op\u00e9ration.");
@@ -305,7 +338,7 @@ int RunUnattended(const std::vector<std::wstring>& arguments, const TUnattendedE
   // What would be a box in the wizard is a line with the same text.
   const auto line = [&log](const std::wstring& text) { log.Line(text); };
   TWindowlessHost host(*target, environment.LibraryDir, GroupStates(packages), line, line);
-  TPackageInstaller installer(host);
+  TPackageInstaller installer(host, LibraryPackageNames(), machine);
   try {
     if (options.Action == L"install") installer.InstallPackages();
     else installer.Uninstall();

@@ -5,7 +5,8 @@
 //
 // ACTION install or uninstall runs the same procedure as the wizard (same files, tool runs and
 // registry result); check runs nothing and changes nothing and says whether an install could
-// run; verify writes nothing and says whether the library is registered as an install leaves it.
+// run; verify writes nothing and says whether the library is registered as an install leaves it
+// and whether the IDE will find everything its packages need.
 // The process log's lines (and the lines of this mode: the chosen IDE, what would have been a
 // message box) go to standard output and to the log file; no window or box ever shows.
 //
@@ -13,8 +14,10 @@
 // thrown out of RunUnattended.
 
 #include "DelphiCompilersUtils.h"
+#include "IdeModuleSearch.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,8 @@ struct TUnattendedEnvironment {
   std::function<bool()> IsDelphiRunning;
   // Where the lines go besides the log file: the program's standard output.
   std::function<void(const std::wstring& line)> Output;
+  // Where the IDE's loader looks for what the packages need; none: this machine.
+  std::optional<TLoadEnvironment> Machine;
 };
 
 // Runs the mode with the arguments that follow -silent; returns the exit code.

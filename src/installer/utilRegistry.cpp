@@ -6,7 +6,7 @@
 #include <vector>
 
 bool ReadRegistryString(HKEY rootKey, const std::wstring& key, const std::wstring& valueName,
-                        std::wstring& value) {
+                        std::wstring& value, DWORD* valueType) {
   vcl::TRegKeyHandle opened;
   if (::RegOpenKeyExW(rootKey, key.c_str(), 0, KEY_READ, opened.Receive()) != ERROR_SUCCESS) return false;
 
@@ -26,6 +26,7 @@ bool ReadRegistryString(HKEY rootKey, const std::wstring& key, const std::wstrin
     if (status == ERROR_MORE_DATA) continue;
     if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return false;
     value.assign(buffer.data());  // up to the first zero character
+    if (valueType != nullptr) *valueType = type;
     return true;
   }
   return false;

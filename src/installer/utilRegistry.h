@@ -12,10 +12,11 @@
 #include <vector>
 
 // Reads a string value (REG_SZ, or REG_EXPAND_SZ taken as it is) from `key` under `rootKey`, opened
-// read-only. True when the value was read into `value`; on any failure (key or value missing,
-// another value type, access denied) false, and `value` is left as it was.
+// read-only. True when the value was read into `value` (and its type into `type` when given); on
+// any failure (key or value missing, another value type, access denied) false, and `value` is
+// left as it was.
 bool ReadRegistryString(HKEY rootKey, const std::wstring& key, const std::wstring& valueName,
-                        std::wstring& value);
+                        std::wstring& value, DWORD* type = nullptr);
 
 // A value could not be written or deleted; the message names the value.
 class ERegistryException : public vcl::Exception {

@@ -110,7 +110,7 @@ protected:
   std::wstring callLog = logs.Path() + L"calls.txt";
   test::TScopedEnvironment logging{L"KVCL_SIM_CALL_LOG", callLog};
   test::TInstallRecorder host;
-  TPackageInstaller installer{host};
+  TPackageInstaller installer{host, LibraryPackageNames(), machine.Machine()};
 };
 
 TEST_F(Install, EveryPackageForDelphi7IsBuiltInOrderAndRegistered) {
@@ -251,7 +251,7 @@ TEST(InstallWithErrors, ACompileErrorStopsTheBuildWhereItIsAndRegistersNothing) 
                                                                   c.Project + L" error");
     std::wstring searchPath;
     ReadRegistryString(fresh.RegistryRoot(), std::wstring(kD7Key) + L"Library", L"Search Path", searchPath);
-    TPackageInstaller run(failing);
+    TPackageInstaller run(failing, LibraryPackageNames(), fresh.Machine());
     run.InstallPackages();
 
     EXPECT_EQ(failing.Position, 37 + c.Number - 1);
@@ -329,7 +329,7 @@ TEST_F(Install, ACancelTakenAfterAProjectsOutputEndsTheRunAsCancelled) {
         recorder.Cancel();
       }
     };
-    TPackageInstaller cancelledInstaller(recorder);
+    TPackageInstaller cancelledInstaller(recorder, LibraryPackageNames(), freshMachine.Machine());
     cancelledInstaller.InstallPackages();
 
     SCOPED_TRACE(testing::Message() << run.Groups.size() << " group(s)");
@@ -462,6 +462,36 @@ TEST_F(Install, ARunAfterAnEscapedErrorBuildsEachPackageOnce) {
   EXPECT_EQ(host.ProgressMax, 10);
   EXPECT_EQ(CompilerCalls().size(), 3u);
   EXPECT_EQ(KnownPackages(kD7Key).size(), 1u);
+}
+
+// Delphi's package folder in a folder a normal user cannot write (Program Files): the compiler's
+// writes go to the user's VirtualStore, where the install reads the packages back and finds what
+// they need, and the uninstall removes them from.
+TEST_F(Install, PackagesTheCompilerWroteToTheVirtualStoreAreReadAndRemovedThere) {
+  Target(70);
+  CheckOnly({kButtonsGroup});
+  const std::wstring store = machine.Folder().Path() + L"VirtualStore";
+  TLoadEnvironment redirecting = machine.Machine();
+  redirecting.Store = TVirtualStore(store, {machine.Folder().Path() + L"Borland"});
+  const test::TScopedEnvironment redirected(L"KVCL_SIM_DCC32", L"virtualstore " + store);
+  TPackageInstaller redirectedInstaller(host, LibraryPackageNames(), redirecting);
+  redirectedInstaller.InstallPackages();
+
+  const std::wstring design = host.Compiler->BplDir + L"KorButtonsD7Dsgn.bpl";
+  const std::wstring copy = redirecting.Store.CopyOf(design);
+  EXPECT_FALSE(vcl::FileExists(design)) << "the compiler wrote past the redirection";
+  EXPECT_TRUE(vcl::FileExists(copy));
+  EXPECT_EQ(host.EndText, L"(success text)");
+  EXPECT_TRUE(host.ErrorBoxes.empty());
+  EXPECT_EQ(KnownPackages(kD7Key), std::vector<std::wstring>{design + L"=KVCL Buttons Components"});
+  for (const test::TLoggedLine& line : host.Log) EXPECT_EQ(line.Text.rfind(L"Warning: ", 0), std::wstring::npos);
+
+  redirectedInstaller.Uninstall();
+  EXPECT_FALSE(vcl::FileExists(copy));
+  EXPECT_FALSE(vcl::FileExists(redirecting.Store.CopyOf(host.Compiler->BplDir + L"KorCoreD7R.bpl")));
+  const std::vector<std::wstring> log = host.LogTexts();
+  EXPECT_NE(std::find(log.begin(), log.end(), L"Deleting File: KorButtonsD7Dsgn.bpl..."), log.end());
+  EXPECT_TRUE(KnownPackages(kD7Key).empty());
 }
 
 TEST_F(Install, WithoutATargetIdeNothingIsWrittenOrRun) {

@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "TextFiles.h"
+#include "PackageInstaller.h"
 #include "Unattended.h"
 #include "utilRegistry.h"
 #include "vcl/SysUtils.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -28,6 +30,7 @@ protected:
     environment.Detection.DocumentsFolder = [documents] { return documents; };
     environment.IsDelphiRunning = [this] { return ideRunning; };
     environment.Output = [this](const std::wstring& line) { lines.push_back(line); };
+    environment.Machine = loadEnvironment ? *loadEnvironment : machine.Machine();
     return RunUnattended(arguments, environment);
   }
   // Whether a line holds the text.
@@ -48,6 +51,7 @@ protected:
   test::TSimulatedMachine machine;
   std::vector<std::wstring> lines;
   bool ideRunning = false;
+  std::optional<TLoadEnvironment> loadEnvironment;  // none: the simulated machine's
 };
 
 TEST_F(Unattended, InstallThenVerifyThenUninstallThenVerify) {
@@ -128,7 +132,7 @@ TEST_F(Unattended, AnOpenIdeStopsTheInstallAndIsReportedByCheck) {
 TEST_F(Unattended, CheckFindsWhatWouldStopAnInstallAndChangesNothing) {
   EXPECT_EQ(Run({L"check"}), ueDone);
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::wstring& line) { return line.rfind(L"OK: ", 0) == 0; }),
-            9);
+            10);
   EXPECT_TRUE(Said(L"OK: the projects folder " + machine.LibraryDir() + L"Packages\\D7\\ can be written"));
   const std::wstring bpl = BplDir();
   struct TCase {
@@ -140,7 +144,12 @@ TEST_F(Unattended, CheckFindsWhatWouldStopAnInstallAndChangesNothing) {
   const std::wstring project = machine.LibraryDir() + L"Packages\\D7\\KorButtonsD7Dsgn.dpk";
   const std::string projectText = test::ReadBytes(project);
   const std::wstring folder = bpl.substr(0, bpl.size() - 1);
+  const std::wstring environmentKey = L"Software\\Borland\\Delphi\\7.0\\Environment Variables";
   const TCase cases[] = {
+      {"package folder off the IDE's PATH",
+       [&] { ::RegDeleteKeyValueW(machine.RegistryRoot(), environmentKey.c_str(), L"PATH"); },
+       [&] { TRegistryKey(machine.RegistryRoot(), environmentKey).WriteString(L"PATH", bpl + L";$(PATH)"); },
+       L"is not on the PATH Delphi 7 loads packages from"},
       {"missing project", [&] { ::DeleteFileW(project.c_str()); }, [&] { test::WriteBytes(project, projectText); },
        L"(missing: KorButtonsD7Dsgn.dpk)"},
       {"missing package folder", [&] { ::RemoveDirectoryW(folder.c_str()); }, [&] { ::CreateDirectoryW(folder.c_str(), nullptr); },
@@ -180,6 +189,53 @@ TEST_F(Unattended, CheckFindsWhatWouldStopAnInstallAndChangesNothing) {
   ASSERT_EQ(::RegDeleteTreeW(machine.RegistryRoot(), kD7Library), ERROR_SUCCESS);
   EXPECT_EQ(Run({L"check"}), ueDone);
   EXPECT_TRUE(Said(L"OK: the registry key HKEY_CURRENT_USER\\Software\\Borland\\Delphi\\7.0\\Library can be written"));
+}
+
+class UnattendedOffThePath : public Unattended {
+protected:
+  UnattendedOffThePath() : Unattended(L"--no-bpl-on-path") {}
+};
+
+// The package folder off the IDE's PATH: the install registers the library and says which package
+// Delphi will not load and what to add to the PATH; verify and check say it too. Once the folder
+// is on the PATH, all is well.
+TEST_F(UnattendedOffThePath, TheInstallVerifyAndCheckSayWhatToAddToThePath) {
+  const std::wstring folder = BplDir().substr(0, BplDir().size() - 1);
+  EXPECT_EQ(Run({L"install", L"-packages", L"KorButtons,KorLabels"}), ueFailed);
+  for (const wchar_t* package : {L"KorButtons", L"KorLabels"})
+    EXPECT_TRUE(Said(L"Warning: " + std::wstring(package) + L"D7Dsgn.bpl needs " + package +
+                     L"D7R.bpl, which Delphi will not find: add " + folder + L" to the PATH."))
+        << test::Ansi(package);
+  EXPECT_EQ(lines.back(), kNotLoadableText);
+  EXPECT_NE(SearchPath().find(machine.LibraryDir() + L"Source"), std::wstring::npos) << "the registration stays";
+
+  EXPECT_EQ(Run({L"verify", L"-packages", L"KorButtons,KorLabels"}), ueFailed);
+  EXPECT_TRUE(Said(L"PROBLEM: KorButtonsD7Dsgn.bpl needs KorButtonsD7R.bpl, which Delphi will not find in: " +
+                   machine.Ide(70).RootDir + L"\\Bin; "));
+  EXPECT_TRUE(Said(L"OK: \"Known Packages\" holds " + BplDir() + L"KorLabelsD7Dsgn.bpl"));
+  EXPECT_EQ(Run({L"check"}), ueFailed);
+  EXPECT_TRUE(Said(L"PROBLEM: the package folder " + BplDir() + L" is not on the PATH Delphi 7 loads packages from: "
+                   L"Delphi will not load the library's packages. Add " + folder + L" to the PATH"));
+
+  TRegistryKey(machine.RegistryRoot(), L"Software\\Borland\\Delphi\\7.0\\Environment Variables").WriteString(L"PATH", folder);
+  EXPECT_EQ(Run({L"verify", L"-packages", L"KorButtons,KorLabels"}), ueDone);
+  EXPECT_TRUE(Said(L"OK: Delphi finds every module the registered packages need"));
+  EXPECT_EQ(Run({L"check"}), ueDone);
+  EXPECT_TRUE(Said(L"OK: the package folder " + BplDir() + L" is on the PATH Delphi 7 loads packages from"));
+}
+
+// Delphi's package folder in a folder whose writes Windows redirects: check says where the
+// compiler's packages will go.
+TEST_F(Unattended, CheckSaysWhenThePackageFolderIsRedirected) {
+  const std::wstring store = machine.Folder().Path() + L"VirtualStore";
+  loadEnvironment = machine.Machine();
+  loadEnvironment->Store = TVirtualStore(store, {machine.Folder().Path() + L"Borland"});
+  EXPECT_EQ(Run({L"check"}), ueDone);
+  EXPECT_TRUE(Said(L"OK: the package folder " + BplDir() + L" lies where Windows redirects the compiler's writes when "
+                   L"the user may not write there: to " + loadEnvironment->Store.CopyOf(BplDir())));
+  loadEnvironment.reset();
+  EXPECT_EQ(Run({L"check"}), ueDone);
+  EXPECT_FALSE(Said(L"redirects"));
 }
 
 class UnattendedWithoutCompiler : public Unattended {

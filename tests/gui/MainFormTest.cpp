@@ -3,6 +3,7 @@
 
 #include "GuiSupport.h"
 #include "MainUnit.h"
+#include "PackageInstaller.h"
 #include "PackageTree.h"
 #include "RealInput.h"
 #include "TestSupport.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,9 +27,14 @@ constexpr wchar_t kD2006[] = L"Software\\Borland\\BDS\\4.0";
 // A wizard window over a scratch registry in which the test installs IDEs by their root folder.
 class MainForm : public testing::Test {
 protected:
+  // The window on a simulated machine.
+  TMainForm& Open(const test::TSimulatedMachine& machine) {
+    return Open({}, machine.RegistryRoot(), machine.LibraryDir(), machine.Machine());
+  }
   TMainForm& Open(std::vector<std::wstring> arguments = {}, HKEY registryRoot = nullptr,
-                  const std::wstring& libraryDir = L"") {
+                  const std::wstring& libraryDir = L"", std::optional<TLoadEnvironment> loadEnvironment = std::nullopt) {
     TMainFormOptions options;
+    options.Machine = std::move(loadEnvironment);
     options.Arguments = std::move(arguments);
     options.Detection.Root = registryRoot != nullptr ? registryRoot : registry.Root();
     options.Detection.DocumentsFolder = [] { return std::wstring(L"C:\\Documents"); };
@@ -416,7 +423,7 @@ TEST_F(MainForm, TheProcessStepRunsTheInstallOnceAndEndsOnTheEndPage) {
   const std::wstring callLog = logs.Path() + L"calls.txt";
   const test::TScopedEnvironment logging(L"KVCL_SIM_CALL_LOG", callLog);
   const test::TScopedEnvironment slow(L"KVCL_SIM_DCC32", L"@KorCoreD7R sleep 800");
-  Open({}, machine.RegistryRoot(), machine.LibraryDir());
+  Open(machine);
   Next();
   Next();
   Next();
@@ -459,7 +466,7 @@ TEST_F(MainForm, TheProcessStepRunsTheInstallOnceAndEndsOnTheEndPage) {
 // The uninstall chosen on the task page: it runs on the process page and the end page says so.
 TEST_F(MainForm, TheUninstallEndsOnTheEndPageWithItsOwnText) {
   test::TSimulatedMachine machine;
-  Open({}, machine.RegistryRoot(), machine.LibraryDir());
+  Open(machine);
   Next();
   form->DeleteTaskBox->SetChecked(true);
   Next();
@@ -478,7 +485,7 @@ TEST_F(MainForm, AClickWaitingWhenTheProcessBeginsStartsNoSecondRun) {
   test::TTempFolder logs{L"Logs"};
   const std::wstring callLog = logs.Path() + L"calls.txt";
   const test::TScopedEnvironment logging(L"KVCL_SIM_CALL_LOG", callLog);
-  Open({}, machine.RegistryRoot(), machine.LibraryDir());
+  Open(machine);
   for (int i = 0; i < 3; ++i) Next();
   for (TTreeNode* node = form->PackageView->Items().GetFirstNode(); node != nullptr; node = node->GetNextSibling())
     node->SetStateIndex(kStateUnchecked);
@@ -492,6 +499,43 @@ TEST_F(MainForm, AClickWaitingWhenTheProcessBeginsStartsNoSecondRun) {
   size_t compiles = 0;
   for (size_t at = calls.find("DCC32.EXE"); at != std::string::npos; at = calls.find("DCC32.EXE", at + 1)) ++compiles;
   EXPECT_EQ(compiles, 1u) << "the core package was built twice";
+}
+
+// The package folder off the IDE's PATH: the log names, in the warning colour, the package Delphi
+// will not load and the folder to add; the end page says so in full, instead of plain success.
+TEST_F(MainForm, PackagesDelphiWillNotLoadAreWarnedOfInTheLogAndOnTheEndPage) {
+  test::TSimulatedMachine machine({L"7"}, L"--no-bpl-on-path");
+  Open(machine);
+  for (int i = 0; i < 3; ++i) Next();
+  for (TTreeNode* node = form->PackageView->Items().GetFirstNode(); node != nullptr; node = node->GetNextSibling())
+    node->SetStateIndex(node->Text() == L"Kor Buttons" ? kStateChecked : kStateUnchecked);
+  Next();
+  Next();
+  ASSERT_EQ(State(), "5|Fermer|hidden|1");
+
+  const std::wstring bpl = machine.Ide(70).BplDir;
+  const std::wstring warning = L"Warning: KorButtonsD7Dsgn.bpl needs KorButtonsD7R.bpl, which Delphi will not find: add " +
+                               bpl.substr(0, bpl.size() - 1) + L" to the PATH.";
+  int found = -1;
+  for (int i = 0; i < form->ProcessLog->Lines().Count(); ++i)
+    if (form->ProcessLog->Lines()[i] == warning) found = i;
+  ASSERT_GE(found, 0) << test::Ansi(warning);
+  EXPECT_EQ(form->ProcessLog->CharAttributes(found, 0).Color, clMaroon);
+
+  TLabel& text = *form->MessageLabel;
+  EXPECT_EQ(text.Caption(), kNotLoadableText);
+  // Shown whole: the label holds the text wrapped at its width, and the page holds the label.
+  RECT needed{0, 0, text.Width(), 0};
+  {
+    const HDC screen = ::GetDC(nullptr);
+    const HGDIOBJ previous = ::SelectObject(screen, text.Font().Handle());
+    ::DrawTextW(screen, text.Caption().c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK);
+    ::SelectObject(screen, previous);
+    ::ReleaseDC(nullptr, screen);
+  }
+  EXPECT_LE(needed.right, text.Width());
+  EXPECT_LE(needed.bottom, text.Height());
+  EXPECT_LE(text.Top() + text.Height(), form->EndPage->Height());
 }
 
 // An error that escapes the procedure goes to the default error box; the wizard stays where it
@@ -543,7 +587,7 @@ TEST_F(MainForm, TheModeWithoutAWindowLogsWhatTheWizardsProcessLogShows) {
   test::TSimulatedMachine windowed;
   test::TSimulatedMachine silent;
   const test::TScopedEnvironment script(L"KVCL_SIM_DCC32", L"@KorButtonsD7R showcase\n@KorButtonsD7Dsgn hint");
-  Open({}, windowed.RegistryRoot(), windowed.LibraryDir());
+  Open(windowed);
   for (int i = 0; i < 3; ++i) Next();
   for (TTreeNode* node = form->PackageView->Items().GetFirstNode(); node != nullptr; node = node->GetNextSibling())
     node->SetStateIndex(node->Text() == L"Kor Buttons" ? kStateChecked : kStateUnchecked);
@@ -557,6 +601,7 @@ TEST_F(MainForm, TheModeWithoutAWindowLogsWhatTheWizardsProcessLogShows) {
   TUnattendedEnvironment environment;
   environment.LibraryDir = silent.LibraryDir();
   environment.Detection.Root = silent.RegistryRoot();
+  environment.Machine = silent.Machine();
   environment.Output = [&](const std::wstring& line) { lines.push_back(line); };
   ASSERT_EQ(RunUnattended({L"install", L"-packages", L"KorButtons"}, environment), ueDone);
   ASSERT_FALSE(lines.empty());

@@ -47,7 +47,7 @@ protected:
     page.emplace(TProcessPage::TControls{&host.Form(), log, progress, status, endText},
                  TProcessPage::TWindow{[this] { return groups; }, [this] { return &compiler; },
                                        [this] { return machine.LibraryDir(); }, [this] { endPageShown = true; }});
-    installer.emplace(*page);
+    installer.emplace(*page, LibraryPackageNames(), machine.Machine());
     test::PumpMessages();
   }
   ~ProcessPage() override { Application->SetMainForm(previousMain_); }

@@ -257,6 +257,13 @@ TSimulatedMachine::TSimulatedMachine(const std::vector<std::wstring>& ides, cons
   EXPECT_EQ(RunProgram(command), 0);
 }
 
+TLoadEnvironment TSimulatedMachine::Machine() const {
+  TLoadEnvironment machine = TLoadEnvironment::OfThisMachine();
+  machine.System32 = systemDir_.substr(0, systemDir_.size() - 1);
+  machine.MachineRoot = registry_.Root();
+  return machine;
+}
+
 std::unique_ptr<TDelphiCompilers> TSimulatedMachine::Detect() const {
   TDetectionSources sources;
   sources.Root = registry_.Root();

@@ -3,6 +3,7 @@
 // settings or files.
 
 #include "DelphiCompilersUtils.h"
+#include "IdeModuleSearch.h"
 #include "EngineHost.h"
 
 #include <windows.h>
@@ -128,6 +129,9 @@ public:
   // Where the IDEs' runtime packages (rtl70.bpl...) are, in place of the 32-bit system folder;
   // with a trailing backslash.
   const std::wstring& SystemDir() const { return systemDir_; }
+  // The machine as the IDEs' loader meets it: the system folders, with SystemDir in place of the
+  // 32-bit one, and the machine's PATH kept in the scratch key (none unless a test sets one).
+  TLoadEnvironment Machine() const;
 
 private:
   TScratchRegistryKey registry_;

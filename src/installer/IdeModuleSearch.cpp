@@ -1,0 +1,222 @@
+#include "IdeModuleSearch.h"
+
+#include "PackageBuild.h"
+#include "utilRegistry.h"
+#include "vcl/OwnedHandle.h"
+#include "vcl/SysUtils.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <set>
+
+namespace {
+
+constexpr wchar_t kMachineEnvironmentKey[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
+constexpr wchar_t kKnownDllsKey[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\KnownDLLs";
+constexpr wchar_t kUserEnvironmentKey[] = L"Environment";
+
+// Modules of every Windows from XP on, 32-bit ones included, that a package may import: found in
+// the system folder wherever that is, also where the 32-bit system folder holds none of them (a
+// system without 32-bit support).
+constexpr const wchar_t* kEveryWindowsModules[] = {
+    L"advapi32.dll", L"avifil32.dll", L"comctl32.dll", L"comdlg32.dll", L"crypt32.dll", L"dbghelp.dll",
+    L"ddraw.dll",    L"dsound.dll",   L"gdi32.dll",    L"gdiplus.dll",  L"glu32.dll",   L"hhctrl.ocx",
+    L"imagehlp.dll", L"imm32.dll",    L"iphlpapi.dll", L"kernel32.dll", L"lz32.dll",    L"mapi32.dll",
+    L"mpr.dll",      L"msacm32.dll",  L"msimg32.dll",  L"msvcrt.dll",   L"msvfw32.dll", L"netapi32.dll",
+    L"ntdll.dll",    L"odbc32.dll",   L"ole32.dll",    L"oleacc.dll",   L"oleaut32.dll", L"oledlg.dll",
+    L"olepro32.dll", L"opengl32.dll", L"psapi.dll",    L"riched20.dll", L"riched32.dll", L"rpcrt4.dll",
+    L"secur32.dll",  L"setupapi.dll", L"shell32.dll",  L"shlwapi.dll",  L"urlmon.dll",  L"user32.dll",
+    L"userenv.dll",  L"usp10.dll",    L"uxtheme.dll",  L"version.dll",  L"wininet.dll", L"winmm.dll",
+    L"winspool.drv", L"wintrust.dll", L"ws2_32.dll",   L"wsock32.dll",
+};
+
+std::wstring Lower(std::wstring text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+  return text;
+}
+
+// The module names the loader finds without searching, lower-cased, read once.
+const std::set<std::wstring>& SystemModuleNames() {
+  static const std::set<std::wstring> names = [] {
+    std::set<std::wstring> found;
+    for (const wchar_t* name : kEveryWindowsModules) found.insert(name);
+    vcl::TRegKeyHandle known;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKnownDllsKey, 0, KEY_QUERY_VALUE, known.Receive()) == ERROR_SUCCESS) {
+      for (DWORD index = 0;; ++index) {
+        wchar_t valueName[256];
+        DWORD valueNameLength = 256;
+        wchar_t data[MAX_PATH] = {};
+        DWORD dataBytes = sizeof data - sizeof(wchar_t);
+        DWORD type = 0;
+        const LONG status = ::RegEnumValueW(known.Get(), index, valueName, &valueNameLength, nullptr, &type,
+                                            reinterpret_cast<BYTE*>(data), &dataBytes);
+        if (status == ERROR_NO_MORE_ITEMS) break;
+        if (status != ERROR_SUCCESS || type != REG_SZ) continue;
+        found.insert(Lower(data));
+      }
+    }
+    return found;
+  }();
+  return names;
+}
+
+// %NAME% replaced by the environment variable's value, as the system expands a stored PATH.
+std::wstring ExpandEnvironment(const std::wstring& text) {
+  const DWORD needed = ::ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
+  if (needed == 0) return text;
+  std::wstring expanded(needed, L'\0');
+  const DWORD written = ::ExpandEnvironmentStringsW(text.c_str(), expanded.data(), needed);
+  if (written == 0 || written > needed) return text;
+  expanded.resize(written - 1);
+  return expanded;
+}
+
+std::wstring EnvironmentVariable(const std::wstring& name) {
+  const DWORD needed = ::GetEnvironmentVariableW(name.c_str(), nullptr, 0);
+  if (needed == 0) return {};
+  std::wstring value(needed, L'\0');
+  const DWORD written = ::GetEnvironmentVariableW(name.c_str(), value.data(), needed);
+  value.resize(written < needed ? written : 0);
+  return value;
+}
+
+std::wstring JoinPaths(const std::wstring& first, const std::wstring& second) {
+  if (first.empty()) return second;
+  if (second.empty()) return first;
+  return first + (first.back() == L';' ? L"" : L";") + second;
+}
+
+// $(NAME) in the IDE's own setting: the root macro, $(PATH), or an environment variable. A name
+// that is none of these stays as written.
+std::wstring ExpandIdeMacros(const std::wstring& text, const TIdePathSources& sources, const std::wstring& systemPath) {
+  std::wstring result;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t open = text.find(L"$(", at);
+    const size_t close = open == std::wstring::npos ? std::wstring::npos : text.find(L')', open + 2);
+    if (close == std::wstring::npos) {
+      result += text.substr(at);
+      break;
+    }
+    result += text.substr(at, open - at);
+    const std::wstring macro = text.substr(open, close + 1 - open);
+    const std::wstring name = text.substr(open + 2, close - open - 2);
+    if (!sources.RootMacro.empty() && vcl::SameTextAscii(macro, sources.RootMacro)) {
+      result += sources.RootDir;
+    } else if (vcl::SameTextAscii(name, L"PATH")) {
+      result += systemPath;
+    } else if (const std::wstring value = name.empty() ? std::wstring() : EnvironmentVariable(name); !value.empty()) {
+      result += value;
+    } else {
+      result += macro;
+    }
+    at = close + 1;
+  }
+  return result;
+}
+
+// Paths compare as the file system compares them: ordinal, ignoring case.
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+  return a.size() == b.size() &&
+         ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+             CSTR_EQUAL;
+}
+
+std::wstring FolderWithoutTrailingBackslash(std::wstring folder) {
+  while (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
+  return folder;
+}
+
+std::wstring SystemFolder(UINT (WINAPI* get)(LPWSTR, UINT)) {
+  wchar_t folder[MAX_PATH] = {};
+  const UINT length = get(folder, MAX_PATH);
+  return length > 0 && length < MAX_PATH ? std::wstring(folder, length) : std::wstring();
+}
+
+}  // namespace
+
+TLoadEnvironment TLoadEnvironment::OfThisMachine() {
+  TLoadEnvironment environment;
+  // A 64-bit system keeps the 32-bit system modules apart; a 32-bit system has one folder.
+  environment.System32 = SystemFolder(::GetSystemWow64DirectoryW);
+  if (environment.System32.empty()) environment.System32 = SystemFolder(::GetSystemDirectoryW);
+  environment.Windows = SystemFolder(::GetWindowsDirectoryW);
+  if (!environment.Windows.empty()) environment.System16 = FolderWithoutTrailingBackslash(environment.Windows) + L"\\System";
+  environment.Store = TVirtualStore::OfThisUser();
+  return environment;
+}
+
+TIdePathSources ReadIdePathSources(const TDelphiCompiler& ide, const TLoadEnvironment& environment) {
+  TIdePathSources sources;
+  sources.RootDir = ide.RootDir;
+  sources.RootMacro = ide.IsDelphiFamily() ? L"$(DELPHI)" : L"$(BDS)";
+  if (const std::optional<TIdeTags> tags = IdeTagsForVersion(ide.Version)) {
+    std::wstring value;
+    if (ReadRegistryString(ide.RegistryRoot, tags->RegistryBaseKey + L"Environment Variables", L"PATH", value))
+      sources.IdeOverride = value;
+  }
+  DWORD type = REG_SZ;
+  if (ReadRegistryString(environment.MachineRoot, kMachineEnvironmentKey, L"Path", sources.MachinePath, &type))
+    sources.MachinePathExpands = type == REG_EXPAND_SZ;
+  type = REG_SZ;
+  if (ReadRegistryString(ide.RegistryRoot, kUserEnvironmentKey, L"Path", sources.UserPath, &type))
+    sources.UserPathExpands = type == REG_EXPAND_SZ;
+  return sources;
+}
+
+std::wstring IdePath(const TIdePathSources& sources) {
+  const std::wstring systemPath =
+      JoinPaths(sources.MachinePathExpands ? ExpandEnvironment(sources.MachinePath) : sources.MachinePath,
+                sources.UserPathExpands ? ExpandEnvironment(sources.UserPath) : sources.UserPath);
+  if (!sources.IdeOverride) return systemPath;
+  return ExpandIdeMacros(*sources.IdeOverride, sources, systemPath);
+}
+
+std::vector<std::wstring> SplitFolderList(const std::wstring& list) {
+  std::vector<std::wstring> folders;
+  size_t start = 0;
+  while (start <= list.size()) {
+    const size_t end = std::min(list.find(L';', start), list.size());
+    std::wstring entry;
+    for (size_t i = start; i < end; ++i)
+      if (list[i] != L'"') entry += list[i];
+    entry = FolderWithoutTrailingBackslash(vcl::Trim(entry));
+    if (!entry.empty()) folders.push_back(std::move(entry));
+    start = end + 1;
+  }
+  return folders;
+}
+
+std::wstring PathEntryOf(std::wstring folder) { return FolderWithoutTrailingBackslash(std::move(folder)); }
+
+bool IsSystemModule(const std::wstring& name) {
+  const std::wstring lower = Lower(name);
+  // The system's API sets are resolved by the loader itself.
+  if (lower.rfind(L"api-ms-win-", 0) == 0 || lower.rfind(L"ext-ms-win-", 0) == 0) return true;
+  return SystemModuleNames().count(lower) != 0;
+}
+
+std::wstring TModuleSearch::Find(const std::wstring& moduleName) const {
+  // A name with a folder in it is no name the loader searches for.
+  if (moduleName.empty() || moduleName.find_first_of(L"\\/:") != std::wstring::npos) return {};
+  for (const std::wstring& folder : folders_) {
+    if (std::wstring found = store_.Locate(folder + L"\\" + moduleName); !found.empty()) return found;
+  }
+  return {};
+}
+
+bool TModuleSearch::Searches(const std::wstring& folder) const {
+  const std::wstring wanted = FolderWithoutTrailingBackslash(folder);
+  return std::any_of(folders_.begin(), folders_.end(), [&](const std::wstring& searched) {
+    return SamePath(FolderWithoutTrailingBackslash(searched), wanted);
+  });
+}
+
+TModuleSearch IdeModuleSearch(const TDelphiCompiler& ide, const TLoadEnvironment& environment) {
+  std::vector<std::wstring> folders;
+  for (const std::wstring& folder : {ide.RootDir + L"\\Bin", environment.System32, environment.System16, environment.Windows})
+    if (!folder.empty() && folder != L"\\Bin") folders.push_back(FolderWithoutTrailingBackslash(folder));
+  for (std::wstring& folder : SplitFolderList(IdePath(ReadIdePathSources(ide, environment))))
+    folders.push_back(std::move(folder));
+  return TModuleSearch(std::move(folders), environment.Store);
+}
