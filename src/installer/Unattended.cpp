@@ -3,6 +3,7 @@
 #include "InstallerUtils.h"
 #include "PackageDependencies.h"
 #include "PackageInstaller.h"
+#include "UnattendedOptions.h"
 #include "WindowlessHost.h"
 #include "utilRegistry.h"
 #include "vcl/OwnedHandle.h"
@@ -41,50 +42,6 @@ private:
   std::function<void(const std::wstring&)> output_;
   vcl::TKernelHandle file_;
 };
-
-struct TOptions {
-  std::wstring Action;
-  std::optional<std::wstring> Ide;
-  std::optional<std::vector<std::wstring>> Packages;
-  std::optional<std::wstring> LogFile;
-};
-
-std::vector<std::wstring> SplitList(const std::wstring& text) {
-  std::vector<std::wstring> items;
-  size_t start = 0;
-  for (;;) {
-    const size_t comma = text.find(L',', start);
-    const std::wstring item = vcl::Trim(text.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start));
-    if (!item.empty()) items.push_back(item);
-    if (comma == std::wstring::npos) return items;
-    start = comma + 1;
-  }
-}
-
-// The options, or the usage error's text.
-std::optional<std::wstring> ParseOptions(const std::vector<std::wstring>& arguments, TOptions& options) {
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::wstring& argument = arguments[i];
-    const bool hasValue = i + 1 < arguments.size();
-    if (argument == L"-ide" || argument == L"-packages" || argument == L"-log") {
-      if (!hasValue) return L"The switch " + argument + L" needs a value.";
-      const std::wstring& value = arguments[++i];
-      if (argument == L"-ide") options.Ide = value;
-      else if (argument == L"-packages") options.Packages = SplitList(value);
-      else options.LogFile = value;
-    } else if (!argument.empty() && argument[0] == L'-') {
-      return L"Unknown switch: " + argument + L".";
-    } else if (options.Action.empty()) {
-      options.Action = argument;
-    } else {
-      return L"Unexpected argument: " + argument + L".";
-    }
-  }
-  if (options.Action.empty()) return L"No action given.";
-  for (const wchar_t* action : {L"install", L"uninstall", L"check", L"verify"})
-    if (options.Action == action) return std::nullopt;
-  return L"Unknown action: " + options.Action + L".";
-}
 
 std::optional<int> VersionCode(const std::wstring& ide) {
   if (ide == L"6") return kDelphi6;
@@ -290,8 +247,8 @@ int RunUnattended(const std::vector<std::wstring>& arguments, const TUnattendedE
     printUsage();
     return ueDone;
   }
-  TOptions options;
-  if (const std::optional<std::wstring> error = ParseOptions(arguments, options)) {
+  TUnattendedOptions options;
+  if (const std::optional<std::wstring> error = ParseUnattendedOptions(arguments, options)) {
     if (!options.Action.empty()) return usageError(*error);
     log.Line(*error);
     printUsage();
