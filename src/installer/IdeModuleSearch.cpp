@@ -122,8 +122,16 @@ bool SamePath(const std::wstring& a, const std::wstring& b) {
              CSTR_EQUAL;
 }
 
+bool IsDriveRoot(const std::wstring& folder) {
+  const wchar_t drive = folder.empty() ? L'\0' : static_cast<wchar_t>(folder[0] | 0x20);
+  return folder.size() == 3 && drive >= L'a' && drive <= L'z' && folder[1] == L':' && folder[2] == L'\\';
+}
+
+// A drive's root keeps its backslash: "C:" alone names the drive's current folder. Any other folder
+// loses all its trailing backslashes; one of backslashes only (the root of whichever drive is
+// current when the IDE runs) is left empty, no folder the installer can look in.
 std::wstring FolderWithoutTrailingBackslash(std::wstring folder) {
-  while (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
+  while (!folder.empty() && folder.back() == L'\\' && !IsDriveRoot(folder)) folder.pop_back();
   return folder;
 }
 

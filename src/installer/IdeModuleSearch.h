@@ -55,7 +55,7 @@ TIdePathSources ReadIdePathSources(const TDelphiCompiler& ide, const TLoadEnviro
 std::wstring IdePath(const TIdePathSources& sources);
 
 // The folders of a PATH-like list, in order: entries split at ";", blanks and double quotes taken
-// off, a trailing backslash dropped (not from a drive's root), empty entries left out.
+// off, trailing backslashes dropped (not from a drive's root, "C:\"), empty entries left out.
 std::vector<std::wstring> SplitFolderList(const std::wstring& list);
 
 // A folder as it is written into a PATH: without its trailing backslash (but a drive's root).

@@ -53,6 +53,28 @@ TEST(IdePath, TheIdesOwnSettingElseTheMachinesThenTheUsers) {
   ::SetEnvironmentVariableW(L"KVCL_TEST_TOOLS", nullptr);
 }
 
+// A folder whose backslashes all go is no folder; only a drive's root keeps its backslash, which
+// without it would name the drive's current folder.
+TEST(SplitFolderList, TrailingBackslashesGoButFromADrivesRoot) {
+  struct TCase {
+    std::wstring List;
+    std::vector<std::wstring> Folders;
+  };
+  const TCase cases[] = {
+      {L"ab\\", {L"ab"}},
+      {L"x\\\\;C:\\\\;d:\\", {L"x", L"C:\\", L"d:\\"}},
+      {L"\\;\\\\;\\\\\\", {}},
+      {L"\\\\server\\share\\", {L"\\\\server\\share"}},
+      // What the fuzzer met: a line break and a backslash between two semicolons.
+      {L";;C:\\A\\; \"C:\\Program Files\\B\" ;\r\n\\;\"\";C:\\C\\\\",
+       {L"C:\\A", L"C:\\Program Files\\B", L"C:\\C"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(test::Ansi(c.List));
+    EXPECT_EQ(SplitFolderList(c.List), c.Folders);
+  }
+}
+
 // The sources are read from the IDE's keys, the user's and the machine's; a folder that does not
 // exist is searched like any other and holds nothing.
 TEST(IdePath, ReadFromTheRegistryAndSearchedInTheLoadersOrder) {
