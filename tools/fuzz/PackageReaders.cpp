@@ -1,0 +1,176 @@
+// The readers of package files: a package project's description directive, a module's import
+// table read from its bytes, and a built package's description resource.
+
+#include "FuzzText.h"
+#include "InstallerUtils.h"
+#include "ModuleImports.h"
+#include "PackageModule.h"
+#include "Readers.h"
+#include "ReplayFile.h"
+#include "ScratchFolder.h"
+#include "vcl/SysUtils.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <functional>
+#include <string_view>
+
+namespace {
+
+constexpr wchar_t kRuntimeDefault[] = L"KVCL xxxx Components Runtime Package";
+constexpr wchar_t kDesignDefault[] = L"KVCL xxxx Components";
+
+// Projects as the demo library's are written: a runtime and a design package, the one with an
+// accented description holding a doubled quote, for Delphi 7 and 2006.
+const std::vector<std::string>& ProjectCorpus() {
+  static const std::vector<std::string> corpus = {
+      "package KorButtonsD7R;\r\n\r\n{$R *.res}\r\n{$ALIGN 8}\r\n{$BOOLEVAL OFF}\r\n"
+      "{$DESCRIPTION 'KVCL Buttons Runtime Package'}\r\n{$RUNONLY}\r\n{$IMPLICITBUILD OFF}\r\n\r\nrequires\r\n"
+      "  rtl,\r\n  vcl,\r\n  KorCoreD7R;\r\n\r\ncontains\r\n  KorButtons in '..\\..\\Source\\KorButtons.pas';\r\n\r\n"
+      "end.\r\n",
+      "package KorPDFD7Dsgn;\r\n\r\n{$R *.res}\r\n{$ALIGN 8}\r\n{$BOOLEVAL OFF}\r\n"
+      "{$DESCRIPTION 'KVCL PDF Report Components - g\xE9n\xE9rateur d''\xE9tats'}\r\n{$DESIGNONLY}\r\n"
+      "{$IMPLICITBUILD OFF}\r\n\r\nrequires\r\n  rtl,\r\n  vcl,\r\n  designide,\r\n  KorPDFD7R;\r\n\r\ncontains\r\n"
+      "  KorPDFReg in '..\\..\\Source\\KorPDFReg.pas';\r\n\r\nend.\r\n",
+      "package KorCoreD2006R;\n{$R *.res}\n{$DESCRIPTION\t'KVCL Core Runtime Package'} {$DESCRIPTION 'second'}\n"
+      "{$RUNONLY}\nrequires rtl, vcl;\ncontains KorCore in '..\\..\\Source\\KorCore.pas';\nend.\n",
+      "package NoDescription;\r\nrequires rtl;\r\nend.\r\n",
+  };
+  return corpus;
+}
+
+// The quoted form of a description as the project writes it: each quote doubled, in quotes.
+std::string QuotedInProject(const std::wstring& description) {
+  std::string quoted = "'";
+  for (char c : vcl::WideToAnsi(description)) {
+    quoted += c;
+    if (c == '\'') quoted += '\'';
+  }
+  return quoted + "'";
+}
+
+TCheckResult CheckProjectDescription(const std::string& input, const std::wstring& projectFile) {
+  if (!WriteWholeFile(projectFile, input)) return Fail("the fuzzer writes its project file");
+  // Which default the input asks for is its own: a replay meets the same one.
+  const bool runtime = input.size() % 2 == 0;
+  const std::wstring description = ReadPackageDescription(projectFile, runtime);
+  const std::wstring fallback = runtime ? kRuntimeDefault : kDesignDefault;
+  if (description.find_first_of(L"\r\n") != std::wstring::npos)
+    return Fail("a description is one line", Printable(description));
+  if (input.find("{$DESCRIPTION") == std::string::npos) {
+    if (description != fallback) return Fail("without the directive the default is given", Printable(description));
+    return std::nullopt;
+  }
+  if (description == fallback) return std::nullopt;
+  if (input.find(QuotedInProject(description)) == std::string::npos)
+    return Fail("a description is quoted text of the project", Printable(description));
+  return std::nullopt;
+}
+
+bool Contains(const std::string& bytes, std::string_view piece) {
+  return std::search(bytes.begin(), bytes.end(), std::boyer_moore_horspool_searcher(piece.begin(), piece.end())) !=
+         bytes.end();
+}
+
+TCheckResult CheckImports(const std::string& input) {
+  const auto* data = reinterpret_cast<const unsigned char*>(input.data());
+  const TModuleImports imports = ReadModuleImports(std::span<const unsigned char>(data, input.size()));
+  if (!imports.Ok) {
+    if (imports.Error.empty()) return Fail("a module that cannot be read says why");
+    if (!imports.Names.empty()) return Fail("a module that cannot be read gives no names");
+    return std::nullopt;
+  }
+  if (!imports.Error.empty()) return Fail("a module read has no error", Printable(imports.Error));
+  for (const std::string& name : imports.Names) {
+    if (name.empty()) return Fail("every imported name is non-empty");
+    if (name.find('\0') != std::string::npos) return Fail("no imported name holds a zero byte", Printable(name));
+    if (!Contains(input, name)) return Fail("every imported name lies in the module's bytes", Printable(name));
+  }
+  if (imports.WideNames().size() != imports.Names.size()) return Fail("every name has its wide form");
+  return std::nullopt;
+}
+
+TCheckResult CheckPackageDescription(const std::string& input, const std::wstring& packageFile) {
+  if (!WriteWholeFile(packageFile, input)) return Fail("the fuzzer writes its package file");
+  std::wstring description;
+  try {
+    description = GetPackageDescription(packageFile);
+  } catch (const EPackageError& error) {
+    if (error.Message().find(packageFile) == std::wstring::npos)
+      return Fail("a package that cannot be loaded is named in the error", Printable(error.Message()));
+    return std::nullopt;
+  }
+  if (description.find(L'\0') != std::wstring::npos) return Fail("a description ends at its zero");
+  // The loader maps the file with zeros after its end: in a file of odd length, a text may end in
+  // its last byte and that zero.
+  const std::string_view utf16(reinterpret_cast<const char*>(description.data()), description.size() * sizeof(wchar_t));
+  if (!Contains(input + '\0', utf16)) return Fail("a description is UTF-16 text of the file", Printable(description));
+  return std::nullopt;
+}
+
+// A package as the simulated compiler writes it, with its description resource when one is given.
+std::string PackageFile(const TScratchFolder& scratch, const std::wstring& description) {
+  const std::string image =
+      sim::PackageModuleImage({"rtl70.bpl", "vcl70.bpl", "designide70.bpl", "KorPDFD7R.bpl", "kernel32.dll", "user32.dll"});
+  if (description.empty()) return image;
+  const std::wstring path = scratch.File(L"seed.bpl");
+  if (!WriteWholeFile(path, image)) return image;
+  const HANDLE update = ::BeginUpdateResourceW(path.c_str(), FALSE);
+  if (update == nullptr) return image;
+  const BOOL added = ::UpdateResourceW(update, MAKEINTRESOURCEW(10), L"DESCRIPTION",
+                                       MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+                                       const_cast<wchar_t*>(description.c_str()),
+                                       static_cast<DWORD>((description.size() + 1) * sizeof(wchar_t)));
+  if (!::EndUpdateResourceW(update, added ? FALSE : TRUE) || !added) return image;
+  return ReadWholeFile(path).value_or(image);
+}
+
+// Packages as the simulated compiler writes them, with and without a description resource.
+std::vector<std::string> ModuleCorpus(const TScratchFolder& scratch) {
+  return {
+      sim::PackageModuleImage({"rtl70.bpl", "kernel32.dll", "user32.dll"}),
+      sim::PackageModuleImage({}),
+      PackageFile(scratch, L"KVCL Buttons Components"),
+      PackageFile(scratch, L"KVCL PDF Report Components - g\u00e9n\u00e9rateur d'\u00e9tats"),
+  };
+}
+
+}  // namespace
+
+TFuzzReader ProjectDescriptionReader(const TScratchFolder& scratch) {
+  TFuzzReader reader;
+  reader.Name = "dpk-description";
+  reader.Summary = "the {$DESCRIPTION} directive of a package project file (ReadPackageDescription)";
+  reader.Corpus = ProjectCorpus();
+  reader.Tokens = {"{$DESCRIPTION", "{$DESCRIPTION '", "{$description '", "'}", "''", "'", "{$", "}", "\t", "\r\n"};
+  const std::wstring projectFile = scratch.File(L"project.dpk");
+  reader.Check = [projectFile](const std::string& input) { return CheckProjectDescription(input, projectFile); };
+  return reader;
+}
+
+TFuzzReader ImportsReader(const TScratchFolder& scratch) {
+  TFuzzReader reader;
+  reader.Name = "imports";
+  reader.Summary = "a module's import table from its bytes (ReadModuleImports)";
+  reader.Corpus = ModuleCorpus(scratch);
+  // The installer itself: a real 64-bit program of the linker's own making.
+  if (const auto program = ReadWholeFile(vcl::ProgramFolder() + L"KVCLInstall.exe")) reader.Corpus.push_back(*program);
+  reader.Tokens = {"rtl70.bpl", "kernel32.dll", ".idata", ".rsrc", std::string("\0\0\0\0", 4), "\x0B\x01", "\x0B\x02"};
+  reader.MaxInputSize = 4u << 20;
+  reader.Check = CheckImports;
+  return reader;
+}
+
+TFuzzReader PackageDescriptionReader(const TScratchFolder& scratch) {
+  TFuzzReader reader;
+  reader.Name = "package-description";
+  reader.Summary = "a built package's DESCRIPTION resource, loaded as data (GetPackageDescription)";
+  reader.Corpus = ModuleCorpus(scratch);
+  reader.Tokens = {std::string("D\0E\0S\0C\0R\0I\0P\0T\0I\0O\0N\0", 22), ".rsrc", std::string("\0\0\0\0", 4),
+                   std::string("\x0A\0\0\0", 4)};
+  reader.MaxInputSize = 256u * 1024;
+  const std::wstring packageFile = scratch.File(L"package.bpl");
+  reader.Check = [packageFile](const std::string& input) { return CheckPackageDescription(input, packageFile); };
+  return reader;
+}
