@@ -172,7 +172,8 @@ TPipeReadFunction PumpingPipeRead(ICommandRunnerHost& host) {
 }
 
 std::string RunAndCapture(const std::wstring& commandLine, const std::wstring& workingFolder,
-                          ICommandRunnerHost& host, const TPipeReadFunction& read) {
+                          ICommandRunnerHost& host, const TPipeReadFunction& read, DWORD* exitCode) {
+  if (exitCode != nullptr) *exitCode = kNoExitCode;
   SECURITY_ATTRIBUTES security{};
   security.nLength = sizeof security;
   security.lpSecurityDescriptor = nullptr;
@@ -225,6 +226,11 @@ std::string RunAndCapture(const std::wstring& commandLine, const std::wstring& w
     buffer[got] = '\0';
     output.append(buffer, ::strlen(buffer));
     host.ProcessMessages();
+  }
+  if (exitCode != nullptr && process) {
+    // The output breaks as the command ends; its exit code follows a moment later.
+    WaitForEndPumping(process.Get(), host);
+    if (!::GetExitCodeProcess(process.Get(), exitCode) || *exitCode == STILL_ACTIVE) *exitCode = kNoExitCode;
   }
   return output;
 }

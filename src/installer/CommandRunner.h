@@ -41,5 +41,12 @@ TPipeReadFunction PumpingPipeRead(ICommandRunnerHost& host);
 // beside a command that is still working, and returns what it had read.
 //
 // `read` replaces the pipe read, so tests can make reads fail; empty means PumpingPipeRead.
+// `exitCode`, when given, receives the command's exit code once it has ended (the runner then
+// waits for its end, pumping), or kNoExitCode when it did not start.
 std::string RunAndCapture(const std::wstring& commandLine, const std::wstring& workingFolder,
-                          ICommandRunnerHost& host, const TPipeReadFunction& read = {});
+                          ICommandRunnerHost& host, const TPipeReadFunction& read = {}, DWORD* exitCode = nullptr);
+
+inline constexpr DWORD kNoExitCode = 0xFFFFFFFF;
+// Whether an exit code is the system's report of a process it ended abnormally (an access
+// violation, a stack overflow...): an error status, not a code the program chose.
+inline bool EndedAbnormally(DWORD exitCode) { return exitCode != kNoExitCode && (exitCode & 0xC0000000u) == 0xC0000000u; }

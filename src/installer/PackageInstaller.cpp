@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <cwchar>
 #include <map>
 #include <optional>
 
@@ -72,6 +73,14 @@ private:
   std::vector<TChange> changes_;
   std::vector<TRegistryKey*> keys_;
 };
+
+// The line that stands for a compiler's crash in its output.
+std::wstring AbnormalEndLine(const TPackageBuild& build, const TPackageProject& project, DWORD exitCode) {
+  wchar_t code[16] = {};
+  std::swprintf(code, 16, L"0x%08lX", static_cast<unsigned long>(exitCode));
+  return L"Fatal: " + vcl::ExtractFileName(build.Compiler.CompilerPath) + L" ended abnormally (exit code " + code +
+         L") while compiling " + project.Name + L".dpk";
+}
 
 // A search path stored as an expandable string stays one; anything else is written as a string.
 DWORD SearchPathType(const TRegistryKey& key) {
@@ -186,8 +195,12 @@ bool TPackageInstaller::CompileProjects(const TPackageBuild& build) {
       success = false;
       break;
     }
-    const std::string output = RunAndCapture(build.CompileCommand(project), folder, host_);
+    DWORD exitCode = kNoExitCode;
+    const std::string output = RunAndCapture(build.CompileCommand(project), folder, host_, {}, &exitCode);
     for (const std::string& line : SplitLines(output)) LogCompilerLine(vcl::AnsiToWide(line), *monitor);
+    // A compiler that crashed built nothing, whatever it printed first, and may have said no error:
+    // the build stops as on an error of the compiler's own, in the same words.
+    if (EndedAbnormally(exitCode)) LogCompilerLine(AbnormalEndLine(build, project, exitCode), *monitor);
     if (monitor->Aborted()) {
       success = false;
       break;
@@ -367,6 +380,8 @@ void TPackageInstaller::Uninstall() {
         host_.LogLine(L"Could not delete 'Search Path' Registry Entry (" + error.Message() + L")");
       }
     }
+    // Opening it may have made the key: an IDE without one is left without one.
+    library.RemoveIfCreatedAndEmpty();
   }
 
   TRegistryKey known(compiler.RegistryRoot, tags.RegistryBaseKey + L"Known Packages");
@@ -382,4 +397,5 @@ void TPackageInstaller::Uninstall() {
       host_.LogLine(L"Could not delete 'Known Packages' Value Entry (" + file + L") (" +
                     vcl::SysErrorMessage(static_cast<DWORD>(status)) + L")");
   }
+  known.RemoveIfCreatedAndEmpty();
 }

@@ -4,6 +4,12 @@
 
 using namespace vcl;
 
+std::wstring LogLineShown(const std::wstring& text) {
+  if (text.size() <= kMaxShownLogLine) return text;
+  return text.substr(0, kMaxShownLogLine) + L" [... " + std::to_wstring(text.size() - kMaxShownLogLine) +
+         L" more characters]";
+}
+
 void TProcessPage::ProcessMessages() {
   if (Application != nullptr) Application->ProcessMessages();
 }
@@ -14,7 +20,7 @@ void TProcessPage::ShowErrorBox(const std::wstring& text) {
 
 void TProcessPage::LogLine(const std::wstring& text) {
   try {
-    controls_.Log->AppendLine(text);
+    controls_.Log->AppendLine(LogLineShown(text));
   } catch (const ERichEditOutOfResources& error) {
     throw ELogLineRefused(error.Message());
   }

@@ -17,6 +17,13 @@
 #include <string>
 #include <vector>
 
+// The longest line the log shows whole. A compiler may print lines of many kilobytes (messages on
+// generated code): nobody reads those in a log 457 pixels wide, and wrapping each costs the log
+// about a second of layout, while the window stops answering.
+inline constexpr size_t kMaxShownLogLine = 1000;
+// The line as the log shows it: a longer one cut there, with how much was left out.
+std::wstring LogLineShown(const std::wstring& text);
+
 class TProcessPage : public IInstallHost {
 public:
   struct TControls {

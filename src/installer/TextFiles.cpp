@@ -34,6 +34,23 @@ std::vector<std::string> SplitLines(std::string_view text) {
   return lines;
 }
 
+namespace {
+
+TFileWriteFunction fileWrite = nullptr;
+
+BOOL WriteBytes(HANDLE file, const void* data, DWORD size, DWORD* written) {
+  if (fileWrite != nullptr) return fileWrite(file, data, size, written);
+  return ::WriteFile(file, data, size, written, nullptr);
+}
+
+[[noreturn]] void ThrowCreateError(const std::wstring& path, DWORD error) {
+  throw vcl::EFCreateError(L"Impossible de cr\u00e9er le fichier \"" + path + L"\". " + vcl::SysErrorMessage(error));
+}
+
+}  // namespace
+
+void SetFileWriteFunction(TFileWriteFunction write) { fileWrite = write; }
+
 void WriteAnsiTextFile(const std::wstring& path, const std::vector<std::wstring>& lines) {
   std::string content;
   for (const std::wstring& line : lines) {
@@ -41,16 +58,26 @@ void WriteAnsiTextFile(const std::wstring& path, const std::vector<std::wstring>
     content += "\r\n";
   }
 
-  vcl::TKernelHandle file(
-      ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) {
-    const DWORD error = ::GetLastError();
-    throw vcl::EFCreateError(L"Impossible de créer le fichier \"" + path + L"\". " + vcl::SysErrorMessage(error));
+  const std::wstring temporary = path + L".kvcl-new";
+  {
+    vcl::TKernelHandle file(
+        ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) ThrowCreateError(path, ::GetLastError());
+    DWORD written = 0;
+    if (!WriteBytes(file.Get(), content.data(), static_cast<DWORD>(content.size()), &written) ||
+        written != content.size()) {
+      DWORD error = ::GetLastError();
+      if (error == ERROR_SUCCESS) error = ERROR_DISK_FULL;  // a short write without a reason
+      file.Reset();
+      ::DeleteFileW(temporary.c_str());
+      throw vcl::EWriteError(L"Erreur d'\u00e9criture dans le fichier \"" + path + L"\". " + vcl::SysErrorMessage(error));
+    }
   }
-  DWORD written = 0;
-  if (!::WriteFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr) ||
-      written != content.size()) {
+  // A file another program holds open, or one the user may not replace, is refused here, with the
+  // error of a file that cannot be created.
+  if (!::MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     const DWORD error = ::GetLastError();
-    throw vcl::EWriteError(L"Erreur d'écriture dans le fichier \"" + path + L"\". " + vcl::SysErrorMessage(error));
+    ::DeleteFileW(temporary.c_str());
+    ThrowCreateError(path, error);
   }
 }

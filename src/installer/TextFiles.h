@@ -2,6 +2,8 @@
 // Reading and writing the 8-bit text files the installer deals with: project sources, option files
 // and resource scripts, all in the system ANSI code page.
 
+#include <windows.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,5 +17,12 @@ std::vector<std::string> SplitLines(std::string_view text);
 
 // Writes `lines` as the whole new content of `path` (replacing any older file): ANSI code page,
 // every line ended by CR LF, no byte-order mark. Throws vcl::EFCreateError naming the file and the
-// system's reason when it cannot be created, vcl::EWriteError when it cannot be written.
+// system's reason when it cannot be created or replaced, vcl::EWriteError when its bytes cannot
+// all be written (a full disk). The new content is written beside the file first and takes its
+// place only once whole: a write that fails leaves the older file as it was, and no part of a file.
 void WriteAnsiTextFile(const std::wstring& path, const std::vector<std::wstring>& lines);
+
+// The write of a file's bytes, replaceable so that tests can make it fail half-way as a full disk
+// does, which the platform cannot be made to do here. None: WriteFile.
+using TFileWriteFunction = BOOL (*)(HANDLE file, const void* data, DWORD size, DWORD* written);
+void SetFileWriteFunction(TFileWriteFunction write);

@@ -3,6 +3,7 @@
 
 #include "ProjectOptionFiles.h"
 #include "TestSupport.h"
+#include "TextFiles.h"
 #include "vcl/SysUtils.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,39 @@ TEST_F(OptionFiles, FileThatCannotBeCreatedNamesFileAndReasonAndKeepsEarlierFile
   EXPECT_TRUE(vcl::FileExists(folder + L"KorCoreD7R.cfg"));
   EXPECT_TRUE(vcl::FileExists(folder + L"KorButtonsD7R.cfg"));
   EXPECT_FALSE(vcl::FileExists(folder + L"KorFormsD7R.cfg"));
+}
+
+// A full disk: the write fails half-way. The platform's write error names the file; an older file
+// stays whole, a new one is not made, and nothing half-written is left beside them.
+TEST_F(OptionFiles, AWriteThatFailsHalfWayLeavesNoHalfWrittenFile) {
+  const std::wstring folder = library + L"Packages\\D7\\";
+  const std::wstring older = folder + L"KorCoreD7R.cfg";
+  for (const bool withOlderFile : {true, false}) {
+    SCOPED_TRACE(withOlderFile ? "an older file" : "no file yet");
+    ::DeleteFileW(older.c_str());
+    if (withOlderFile) test::WriteBytes(older, "an older file\r\n");
+    SetFileWriteFunction([](HANDLE file, const void* data, DWORD size, DWORD* written) -> BOOL {
+      ::WriteFile(file, data, size / 2, written, nullptr);
+      ::SetLastError(ERROR_DISK_FULL);
+      return FALSE;
+    });
+    try {
+      WriteCfgFiles(Build(70, {L"KorCore"}));
+      ADD_FAILURE() << "no error for a write that failed";
+    } catch (const vcl::EWriteError& error) {
+      EXPECT_NE(error.Message().find(L"\"" + older + L"\""), std::wstring::npos) << test::Ansi(error.Message());
+    }
+    SetFileWriteFunction(nullptr);
+    if (withOlderFile) EXPECT_EQ(test::ReadBytes(older), "an older file\r\n");
+    else EXPECT_FALSE(vcl::FileExists(older));
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = ::FindFirstFileW((folder + L"*.kvcl-new").c_str(), &entry);
+    EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "a half-written file was left";
+    if (search != INVALID_HANDLE_VALUE) ::FindClose(search);
+  }
+  // On a disk with room again, the file is written whole.
+  WriteCfgFiles(Build(70, {L"KorCore"}));
+  EXPECT_EQ(test::ReadBytes(older).rfind("-$A8\r\n", 0), 0u);
 }
 
 TEST_F(OptionFiles, MissingPackagesFolderIsAFileCreationError) {

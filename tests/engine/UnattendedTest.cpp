@@ -191,6 +191,32 @@ TEST_F(Unattended, CheckFindsWhatWouldStopAnInstallAndChangesNothing) {
   EXPECT_TRUE(Said(L"OK: the registry key HKEY_CURRENT_USER\\Software\\Borland\\Delphi\\7.0\\Library can be written"));
 }
 
+// The disk fills while the option files are written: the tenth file's write fails half-way. The run
+// ends with the platform's write error and exit code 4 before any tool runs; the file it names
+// was not made, and nothing else changed.
+TEST_F(Unattended, ADiskThatFillsWhileTheOptionFilesAreWrittenIsExitCodeFour) {
+  static int writes;
+  writes = 0;
+  SetFileWriteFunction([](HANDLE file, const void* data, DWORD size, DWORD* written) -> BOOL {
+    if (++writes < 10) return ::WriteFile(file, data, size, written, nullptr);
+    ::WriteFile(file, data, size / 2, written, nullptr);
+    ::SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+  });
+  const std::wstring before = SearchPath();
+  const int code = Run({L"install"});
+  SetFileWriteFunction(nullptr);
+  EXPECT_EQ(code, uePlatformError);
+  const std::wstring& message = lines.back();
+  ASSERT_EQ(message.rfind(L"Erreur d'\u00e9criture dans le fichier \"", 0), 0u) << test::Ansi(message);
+  const size_t nameStart = message.find(L'"') + 1;
+  const std::wstring file = message.substr(nameStart, message.find(L'"', nameStart) - nameStart);
+  EXPECT_FALSE(vcl::FileExists(file)) << test::Ansi(file);
+  EXPECT_FALSE(vcl::FileExists(file + L".kvcl-new"));
+  EXPECT_FALSE(vcl::FileExists(BplDir() + L"KorCoreD7R.bpl")) << "a tool ran";
+  EXPECT_EQ(SearchPath(), before);
+}
+
 class UnattendedOffThePath : public Unattended {
 protected:
   UnattendedOffThePath() : Unattended(L"--no-bpl-on-path") {}

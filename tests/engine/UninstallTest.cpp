@@ -110,6 +110,10 @@ TEST_F(Uninstall, NothingInstalledWritesNoLineAndChangesNothing) {
   installer.Uninstall();
   EXPECT_TRUE(host.Log.empty());
   EXPECT_EQ(Read(kLibraryKey, L"Search Path"), L"C:\\Lib\\Kit\\Source;X");
+  // The IDE had no list of known packages: it still has none.
+  HKEY known = nullptr;
+  EXPECT_EQ(::RegOpenKeyExW(registry.Root(), kKnownKey, 0, KEY_READ, &known), ERROR_FILE_NOT_FOUND);
+  if (known != nullptr) ::RegCloseKey(known);
 }
 
 TEST_F(Uninstall, EntryInOtherLetterCaseIsRemovedAndReported) {

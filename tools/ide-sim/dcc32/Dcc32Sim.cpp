@@ -166,6 +166,26 @@ void Flood(size_t bytes) {
   sim::Out(batch);
 }
 
+// Long lines (warnings on machine-made identifiers of 2 to 20 KB) between short ones, about `bytes`
+// in all: a compiler reporting on generated code.
+void FloodLong(size_t bytes) {
+  std::string batch;
+  size_t total = 0;
+  for (unsigned n = 1; total < bytes; ++n) {
+    const size_t length = 2000 + (n * 7919u) % 18000;
+    std::string text = "..\\..\\Source\\KorGenerated.pas(" + std::to_string(n) + ") Warning: Symbol '" +
+                       std::string(length, static_cast<char>('A' + n % 26)) + "' is deprecated\r\n";
+    text += "KorGenerated.pas(" + std::to_string(n) + ") Hint: Value assigned to 'I' never used\r\n";
+    total += text.size();
+    batch += text;
+    if (batch.size() >= 4096) {
+      sim::Out(batch);
+      batch.clear();
+    }
+  }
+  sim::Out(batch);
+}
+
 // The system DLLs every package imports after its required packages, as the real linker's do.
 const std::vector<std::string> kSystemImports = {"kernel32.dll", "user32.dll"};
 
@@ -364,11 +384,13 @@ int wmain(int argc, wchar_t** argv) {
     else if (verb == "lang" && kMessages.count(argument)) language = argument;
     else if (verb == "sleep") ::Sleep(static_cast<DWORD>(std::atoi(argument.c_str())));
     else if (verb == "flood") Flood(static_cast<size_t>(std::atoll(argument.c_str())));
+    else if (verb == "floodlong") FloodLong(static_cast<size_t>(std::atoll(argument.c_str())));
     else if (verb == "grandchild") StartGrandchild(argument);
     else if (verb == "nodescription") withDescription = false;
     else if (verb == "lines") linesPerUnit = std::atoi(argument.c_str());
     else if (verb == "virtualstore" && !argument.empty()) store = sim::TVirtualStore(sim::AnsiToWide(argument));
-    else if (verb == "exit") return std::atoi(argument.c_str());
+    // A crash's code (0xC0000005) too: the system reports it as the exit code.
+    else if (verb == "exit") return static_cast<int>(std::strtoul(argument.c_str(), nullptr, 0));
     else if (verb == "hint") sim::OutLine(projectName + "(12) " + messages.Hint);
     else if (verb == "warning") sim::OutLine(projectName + "(14) " + messages.Warning);
     else if (verb == "error") {
