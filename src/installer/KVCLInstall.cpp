@@ -2,6 +2,7 @@
 
 #include "KorDelphiUtils.h"
 #include "MainUnit.h"
+#include "SingleInstance.h"
 #include "Unattended.h"
 #include "vcl/Forms.h"
 #include "vcl/OwnedHandle.h"
@@ -9,6 +10,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,10 @@ namespace {
 
 constexpr wchar_t kApplicationTitle[] = L"Korrin Installer";
 constexpr wchar_t kCloseDelphiFirst[] = L"Vous devez fermer Delphi avant toute op\u00e9ration.";
+constexpr wchar_t kAnotherInstallerRunning[] =
+    L"Another KVCLInstall.exe is running for this user: wait until it has ended, then run this again.";
+// How long a second start waits for the window of a wizard that is itself still starting.
+constexpr DWORD kWaitForRunningWindowMs = 5000;
 
 // The installer runs from a folder full of other people's files (the library's tree, a download
 // folder): DLLs are loaded from the system folder only, never from the program's or the current
@@ -66,8 +72,23 @@ private:
   bool isConsole_ = false;
 };
 
-int RunWithoutWindow(const std::vector<std::wstring>& arguments) {
+// The running wizard's window brought to the user: restored when minimised, and its dialog or
+// message box in front when one is up. Asynchronous: that wizard may be busy for a moment.
+void BringToFront(HWND window) {
+  if (window == nullptr) return;
+  if (::IsIconic(window)) ::ShowWindowAsync(window, SW_RESTORE);
+  const HWND popup = ::GetLastActivePopup(window);
+  ::SetForegroundWindow(popup != nullptr && ::IsWindowVisible(popup) ? popup : window);
+}
+
+int RunWithoutWindow(const std::vector<std::wstring>& arguments, const TSingleInstance& instance) {
   const TStandardOutput output;
+  // The usage is no installer's business: it is printed whatever runs.
+  const bool helpOnly = std::find(arguments.begin(), arguments.end(), L"-help") != arguments.end();
+  if (!instance.First() && !helpOnly) {
+    output.Line(kAnotherInstallerRunning);
+    return ueIdeRunning;
+  }
   TUnattendedEnvironment environment;
   environment.LibraryDir = vcl::ProgramFolder();
   environment.IsDelphiRunning = [] { return TKorDelphiUtils(nullptr).IsDelphiRunning(); };
@@ -82,7 +103,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
   // Build machines run the installer without a window; any other first argument keeps the wizard.
   const std::vector<std::wstring> arguments = vcl::CommandLineArguments();
-  if (!arguments.empty() && arguments[0] == kSilentSwitch) return RunWithoutWindow(arguments);
+  const bool silent = !arguments.empty() && arguments[0] == kSilentSwitch;
+  // Before anything else: one installer at a time.
+  TSingleInstance instance(silent ? TSingleInstance::TKind::Silent : TSingleInstance::TKind::Wizard);
+  if (silent) return RunWithoutWindow(arguments, instance);
+  if (!instance.First()) {
+    // The user started it again: the running one is what they want to see, nothing of this one.
+    BringToFront(instance.RunningWindow(kWaitForRunningWindowMs));
+    return 0;
+  }
 
   vcl::TApplication application;
   application.Title = kApplicationTitle;
@@ -98,6 +127,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Every window of the wizard is made now, before any of it shows: one that cannot be made
     // (a system control's library missing, the system out of resources) ends the program here.
     application.MainForm()->HandleNeeded();
+    instance.PublishWindow(application.MainForm()->Handle());
   } catch (...) {
     // A window that cannot be built is not shown half-built: the reason is, and the program ends.
     application.HandleException();

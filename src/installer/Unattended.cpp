@@ -220,7 +220,7 @@ std::wstring UnattendedUsage() {
          L"  0  done (check and verify: nothing wrong)\r\n"
          L"  1  the build failed, or check or verify found a problem\r\n"
          L"  2  usage error: unknown action, switch, IDE or package, or no IDE installed\r\n"
-         L"  3  a Delphi IDE is running\r\n"
+         L"  3  a Delphi IDE or another installer is running\r\n"
          L"  4  a file or registry value cannot be written, or a package cannot be read\r\n";
 }
 

@@ -11,9 +11,11 @@
 #include "TestSupport.h"
 #include "UserMachine.h"
 #include "WizardDriver.h"
+#include "vcl/OwnedHandle.h"
 #include "vcl/SysUtils.h"
 
 #include <gtest/gtest.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -416,6 +418,78 @@ TEST_F(WizardEndToEnd, SecondClickOnNextWhileTheInstallRunsIsIgnored) {
   std::this_thread::sleep_for(2s);
   EXPECT_EQ(machine->CompiledScripts(), std::vector<std::wstring>{L"KorCoreD7R.RC"});
   EXPECT_EQ(machine->CompiledProjects(), std::vector<std::wstring>{L"KorCoreD7R.dpk"});
+  ExpectRegistered(L"7", {L"KorCore"});
+  Close();
+}
+
+// The IDE's "Known Packages" key that cannot be opened: the registration fails with the platform's
+// box, the search path is put back, and the wizard stays on its process page, usable: once the
+// key can be written, the next click installs.
+TEST_F(WizardEndToEnd, AKnownPackagesKeyThatCannotBeOpenedIsShownAndTheWizardStaysUsable) {
+  Prepare({L"7"});
+  const std::wstring known = test::BorlandKey(L"7") + L"Known Packages";
+  std::optional<test::TDeniedRegistryKey> locked(std::in_place, HKEY_CURRENT_USER, known);
+  Launch();
+  WalkToThePackagePage();
+  wizard->KeepOnlyGroups({kButtonsRow});
+  Next(TWizardPage::Process);
+  wizard->ClickNext();
+
+  test::TShownBox box;
+  ASSERT_TRUE(wizard->WaitForMessageBox(box, kSmallInstall)) << "no message box";
+  EXPECT_EQ(box.Texts, std::vector<std::wstring>{L"Echec \u00e0 la d\u00e9finition des donn\u00e9es pour '" +
+                                                  machine->BplDir(L"7") + L"KorButtonsD7Dsgn.bpl'"});
+  wizard->ClickBoxButton(box, L"OK");
+  ASSERT_TRUE(test::WaitUntil([&] { return wizard->MessageBoxes().empty(); }, 10s));
+  EXPECT_EQ(wizard->Page(), TWizardPage::Process);
+  locked.reset();
+  ExpectNothingRegistered(L"7");
+
+  RunTheProcess(kSmallInstall);
+  ExpectRegistered(L"7", {L"KorCore", L"KorButtons"});
+  Close();
+}
+
+// A compiler that prints 5 MB of output, in lines of up to 20 KB and short ones: the window
+// answers all the while, the log holds every line to read, the memory stays bounded, and the
+// install ends.
+TEST_F(WizardEndToEnd, FiveMegabytesOfCompilerOutputLeaveTheLogReadable) {
+  Start({L"7"}, L"", L"@KorCoreD7R flood 2500000\n@KorCoreD7R floodlong 2500000");
+  WalkToThePackagePage();
+  wizard->KeepOnlyGroups({});
+  Next(TWizardPage::Process);
+  wizard->ClickNext();
+
+  // The window answers while the compiler writes.
+  ASSERT_TRUE(WaitForCompiles(1, kSmallInstall));
+  int unanswered = 0;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(test::WaitUntil(
+      [&] {
+        DWORD_PTR result = 0;
+        if (!::SendMessageTimeoutW(wizard->Window(), WM_NULL, 0, 0, SMTO_NORMAL, 1000, &result)) ++unanswered;
+        return wizard->Page() == TWizardPage::End;
+      },
+      280s))
+      << "the install did not end";
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(unanswered, 0);
+  std::printf("[ figures  ] 5 MB of compiler output installed in %.1f s\n", seconds);
+
+  // Every line is there; the long ones show their first thousand characters and how many follow.
+  const std::wstring log = wizard->LogText();
+  const size_t longLines = CountLinesContaining(log, L") Warning: Symbol '");
+  EXPECT_GT(longLines, 100u);
+  EXPECT_EQ(CountLinesContaining(log, L" more characters]"), longLines);
+  EXPECT_EQ(CountLinesContaining(log, L") Hint: Value assigned to 'I' never used"), longLines);
+  {
+    const vcl::TKernelHandle process(::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, wizard->ProcessId()));
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    ASSERT_TRUE(::GetProcessMemoryInfo(process.Get(), &memory, sizeof memory));
+    std::printf("[ figures  ] peak working set %.1f MB\n", memory.PeakWorkingSetSize / 1048576.0);
+    EXPECT_LT(memory.PeakWorkingSetSize, 256u * 1024 * 1024);
+  }
   ExpectRegistered(L"7", {L"KorCore"});
   Close();
 }

@@ -206,6 +206,38 @@ std::wstring FromUtf8(const std::string& bytes) {
   return text;
 }
 
+TStartedProgram::TStartedProgram(const std::wstring& commandLine) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!StartProcess(commandLine, false, L"", startup, info)) {
+    ADD_FAILURE() << "cannot start " << Ansi(commandLine) << ": error " << ::GetLastError();
+    return;
+  }
+  ::CloseHandle(info.hThread);
+  process_ = info.hProcess;
+  id_ = info.dwProcessId;
+}
+
+TStartedProgram::~TStartedProgram() {
+  if (process_ == nullptr) return;
+  if (::WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) Kill();
+  ::CloseHandle(process_);
+}
+
+long TStartedProgram::WaitForExit(DWORD milliseconds) const {
+  if (process_ == nullptr || ::WaitForSingleObject(process_, milliseconds) != WAIT_OBJECT_0) return -1;
+  DWORD code = 0;
+  ::GetExitCodeProcess(process_, &code);
+  return static_cast<long>(code);
+}
+
+void TStartedProgram::Kill() const {
+  if (process_ == nullptr) return;
+  ::TerminateProcess(process_, 99);
+  ::WaitForSingleObject(process_, 10000);
+}
+
 int RunProgramReadingOutput(const std::wstring& commandLine, std::string& output) {
   output.clear();
   SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};

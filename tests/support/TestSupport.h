@@ -104,6 +104,27 @@ int RunProgram(const std::wstring& commandLine);
 // when the program cannot be started.
 bool StartProcess(const std::wstring& commandLine, bool inheritHandles, const std::wstring& folder,
                   STARTUPINFOW& startup, PROCESS_INFORMATION& info);
+// A program started and left running: the test waits for it when it chooses, and a program still
+// running at the end is ended by force.
+class TStartedProgram {
+public:
+  explicit TStartedProgram(const std::wstring& commandLine);
+  ~TStartedProgram();
+  TStartedProgram(const TStartedProgram&) = delete;
+  TStartedProgram& operator=(const TStartedProgram&) = delete;
+
+  DWORD Id() const { return id_; }
+  HANDLE Process() const { return process_; }
+  // The exit code once it ended within `milliseconds`; -1 when it did not.
+  long WaitForExit(DWORD milliseconds) const;
+  // Ends it at once, as a crash or the task manager would.
+  void Kill() const;
+
+private:
+  HANDLE process_ = nullptr;
+  DWORD id_ = 0;
+};
+
 // Runs a program hidden with its standard output (and error) going to a pipe, as a script that
 // reads its output runs it; its exit code (-1 when it cannot be started) and, in `output`, the
 // bytes it wrote.

@@ -1,0 +1,152 @@
+// KVCLInstall.exe -silent meeting the faults a user's machine has: a compiler that crashes, an
+// IDE's registry key that cannot be opened or written, the installer ended by force in the middle
+// of the registration. After each, the IDE's registry settings and package folder are read back.
+
+#include "TestSupport.h"
+#include "UserMachine.h"
+#include "WizardDriver.h"
+#include "vcl/OwnedHandle.h"
+#include "vcl/SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Every value under a key of the current user's tree, at any depth, as "subkey\name=type:data".
+void CollectSettings(HKEY key, const std::wstring& path, std::vector<std::wstring>& settings) {
+  for (DWORD index = 0;; ++index) {
+    wchar_t name[16384];
+    DWORD nameLength = 16384;
+    DWORD type = 0;
+    std::vector<BYTE> data(65536);
+    DWORD dataLength = static_cast<DWORD>(data.size());
+    if (::RegEnumValueW(key, index, name, &nameLength, nullptr, &type, data.data(), &dataLength) != ERROR_SUCCESS) break;
+    std::wstring text(reinterpret_cast<const wchar_t*>(data.data()), dataLength / sizeof(wchar_t));
+    settings.push_back(path + L"\\" + name + L"=" + std::to_wstring(type) + L":" + text);
+  }
+  for (DWORD index = 0;; ++index) {
+    wchar_t name[256];
+    DWORD nameLength = 256;
+    if (::RegEnumKeyExW(key, index, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    settings.push_back(path + L"\\" + name + L"\\");
+    vcl::TRegKeyHandle child;
+    if (::RegOpenKeyExW(key, name, 0, KEY_READ, child.Receive()) == ERROR_SUCCESS)
+      CollectSettings(child.Get(), path + L"\\" + name, settings);
+  }
+}
+
+class ProgramFaults : public ::testing::Test {
+protected:
+  ProgramFaults() : machine({L"7"}), callLog(L"KVCL_SIM_CALL_LOG", machine.CallLog()) {}
+
+  int Run(const std::wstring& arguments) {
+    const int code = test::RunProgramReadingOutput(Installer() + L" -silent " + arguments, output);
+    outputs += "> -silent " + test::Ansi(arguments) + "\n" + output;
+    return code;
+  }
+  std::wstring Installer() const { return L"\"" + machine.InstallerPath() + L"\""; }
+  bool Said(const std::wstring& text) const { return output.find(vcl::WideToUtf8(text)) != std::string::npos; }
+  // Everything Delphi 7 keeps in the user's registry.
+  std::vector<std::wstring> Settings() const {
+    std::vector<std::wstring> settings;
+    vcl::TRegKeyHandle key;
+    const std::wstring base = test::BorlandKey(L"7");
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, base.substr(0, base.size() - 1).c_str(), 0, KEY_READ, key.Receive()) ==
+        ERROR_SUCCESS)
+      CollectSettings(key.Get(), L"", settings);
+    return settings;
+  }
+  std::wstring SearchPath() const {
+    return test::UserValue(test::BorlandKey(L"7") + L"Library", L"Search Path").value_or(L"(absent)");
+  }
+  std::map<std::wstring, std::wstring> KnownPackages() const {
+    return test::UserValues(test::BorlandKey(L"7") + L"Known Packages");
+  }
+  void TearDown() override {
+    if (HasFailure()) std::printf("%s\n", outputs.c_str());
+  }
+
+  test::TUserMachine machine;
+  test::TScopedEnvironment callLog;
+  std::string output;
+  std::string outputs;
+};
+
+// A compiler that crashes half-way through a line of output, without an error line: the build
+// stops there and registers nothing, also over a library installed before, whose older packages
+// must not be taken for new ones.
+TEST_F(ProgramFaults, ACompilerThatCrashesHalfWayThroughALineFailsTheBuild) {
+  machine.SeedInstalledLibrary(L"7");
+  const std::vector<std::wstring> before = Settings();
+  const test::TScopedEnvironment crash(L"KVCL_SIM_DCC32",
+                                       L"@KorButtonsD7R raw KorButtons.pas(50)\\r\\nCompiling KorButt\n"
+                                       L"@KorButtonsD7R exit 0xC0000005");
+  EXPECT_EQ(Run(L"install -ide 7 -packages KorButtons"), 1);
+  EXPECT_TRUE(Said(L"\r\nCompiling KorButt\r\n"));
+  EXPECT_TRUE(Said(L"\r\nFatal: DCC32.EXE ended abnormally (exit code 0xC0000005) while compiling KorButtonsD7R.dpk\r\n"));
+  EXPECT_TRUE(Said(L"Erreur lors de l'installation. Veuillez renouveler l'op\u00e9ration.\r\n"));
+  EXPECT_EQ(machine.CompiledProjects(), (std::vector<std::wstring>{L"KorCoreD7R.dpk", L"KorButtonsD7R.dpk"}));
+  EXPECT_EQ(Settings(), before);
+}
+
+// The IDE's "Known Packages" key that cannot be opened at all, or only read: the search path is put
+// back, nothing is registered, and the run ends with exit code 4.
+TEST_F(ProgramFaults, AKnownPackagesKeyThatCannotBeWrittenLeavesTheRegistryAsItWas) {
+  const std::wstring known = test::BorlandKey(L"7") + L"Known Packages";
+  test::SetUserValue(known, L"C:\\Delphi7\\Bin\\dclstd70.bpl", L"Borland Standard Components");
+  for (const DWORD allowed : {DWORD{0}, DWORD{KEY_READ}}) {
+    SCOPED_TRACE(allowed == 0 ? "no access" : "read only");
+    const std::vector<std::wstring> before = Settings();
+    {
+      const test::TDeniedRegistryKey locked(HKEY_CURRENT_USER, known, allowed);
+      EXPECT_EQ(Run(L"install -ide 7 -packages KorButtons"), 4);
+      EXPECT_TRUE(Said(L"Echec \u00e0 la d\u00e9finition des donn\u00e9es pour '" + machine.BplDir(L"7") +
+                       L"KorButtonsD7Dsgn.bpl'\r\n"));
+    }
+    EXPECT_EQ(Settings(), before);
+  }
+}
+
+// The installer ended by force while it registers the library: an uninstall then leaves the IDE's
+// settings exactly as they were before, and a new install leaves what one clean install leaves.
+TEST_F(ProgramFaults, AnInstallEndedByForceDuringTheRegistrationIsUndoneByAnUninstall) {
+  // A real IDE lists its own packages.
+  test::SetUserValue(test::BorlandKey(L"7") + L"Known Packages", L"C:\\Delphi7\\Bin\\dclstd70.bpl",
+                     L"Borland Standard Components");
+  const std::vector<std::wstring> before = Settings();
+  const std::wstring searchPathBefore = SearchPath();
+  const std::wstring entry = L";" + machine.LibraryDir() + L"Source";
+  {
+    // The registration begins with the search path: the installer is ended the moment it changes.
+    vcl::TRegKeyHandle library;
+    ASSERT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, (test::BorlandKey(L"7") + L"Library").c_str(), 0, KEY_NOTIFY,
+                              library.Receive()),
+              ERROR_SUCCESS);
+    const vcl::TKernelHandle changed(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    ASSERT_EQ(::RegNotifyChangeKeyValue(library.Get(), FALSE, REG_NOTIFY_CHANGE_LAST_SET, changed.Get(), TRUE),
+              ERROR_SUCCESS);
+    test::TStartedProgram install(Installer() + L" -silent install -ide 7");
+    const HANDLE waited[] = {changed.Get(), install.Process()};
+    ASSERT_EQ(::WaitForMultipleObjects(2, waited, FALSE, 300000), WAIT_OBJECT_0) << "the install ended first";
+    install.Kill();
+    EXPECT_EQ(install.WaitForExit(0), 99) << "the install ended by itself before the test could end it";
+  }
+  EXPECT_NE(SearchPath().find(entry), std::wstring::npos);
+
+  EXPECT_EQ(Run(L"uninstall -ide 7"), 0);
+  EXPECT_EQ(Settings(), before);
+
+  EXPECT_EQ(Run(L"install -ide 7"), 0);
+  EXPECT_EQ(SearchPath(), searchPathBefore + entry);
+  const std::map<std::wstring, std::wstring> known = KnownPackages();
+  EXPECT_EQ(known.size(), 1u + 18u);
+  EXPECT_EQ(Run(L"verify -ide 7"), 0);
+}
+
+}  // namespace
