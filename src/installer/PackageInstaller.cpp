@@ -5,6 +5,7 @@
 #include "PackageDependencies.h"
 #include "ProjectOptionFiles.h"
 #include "TextFiles.h"
+#include "ToolConsole.h"
 #include "VersionResources.h"
 #include "utilRegistry.h"
 
@@ -160,6 +161,8 @@ void TPackageInstaller::InstallPackages() {
 
   host_.StartProgress(5 * static_cast<int>(packageList_.size()));
   const TPackageBuild build = PrepareBuild(compiler);
+  // Every tool of the run finds a console, the same one, made once.
+  const TToolConsole console;
 
   if (compiler.IsDelphiFamily()) WriteDofFiles(build);
   else WriteBdsprojFiles(build);

@@ -3,6 +3,8 @@
 
 #include "CommandRunner.h"
 #include "TestSupport.h"
+#include "ToolConsole.h"
+#include "vcl/OwnedHandle.h"
 #include "vcl/SysUtils.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <sstream>
 
 namespace {
 
@@ -168,6 +171,47 @@ TEST_F(CommandRunner, SimulatedCompilerWantsTheProjectsResource) {
   output = RunAndCapture(command, working, host);
   EXPECT_EQ(output.find("Fatal"), std::string::npos) << output;
   EXPECT_NE(output.find("Turbo Incremental Link"), std::string::npos) << output;
+}
+
+}  // namespace
+
+namespace {
+
+// The ids a run of the simulated compiler with "consoleinfo" printed: the other processes of its
+// console; none when it had no console.
+std::vector<DWORD> ConsoleOf(const std::string& output) {
+  std::vector<DWORD> ids;
+  const size_t at = output.find("console:");
+  if (at == std::string::npos) return ids;
+  std::istringstream words(output.substr(at + 8, output.find('\r', at) - at - 8));
+  for (std::string word; words >> word;)
+    if (word != "none") ids.push_back(static_cast<DWORD>(std::stoul(word)));
+  return ids;
+}
+
+// Tools run by a program without a console, as the wizard is: each finds a console, the same one
+// for all the tools of the run, hidden; none is left when the run ends.
+TEST_F(CommandRunner, TheToolsOfARunWithoutAConsoleShareOneConsole) {
+  ::FreeConsole();
+  ASSERT_EQ(::GetConsoleCP(), 0u);
+  // Without a run's console, each tool's console is its own.
+  EXPECT_TRUE(ConsoleOf(Run({"consoleinfo"})).empty());
+
+  std::vector<DWORD> first, second;
+  {
+    const TToolConsole console;
+    ASSERT_TRUE(console.Attached());
+    first = ConsoleOf(Run({"consoleinfo"}));
+    second = ConsoleOf(Run({"consoleinfo"}));
+  }
+  EXPECT_EQ(first, second) << "the tools had consoles of their own";
+  EXPECT_NE(std::find(first.begin(), first.end(), ::GetCurrentProcessId()), first.end()) << "not this run's console";
+  EXPECT_EQ(::GetConsoleCP(), 0u) << "the console stayed attached";
+  for (const DWORD id : first) {
+    if (id == ::GetCurrentProcessId()) continue;
+    const vcl::TKernelHandle keeper(::OpenProcess(SYNCHRONIZE, FALSE, id));
+    EXPECT_TRUE(!keeper || ::WaitForSingleObject(keeper.Get(), 5000) == WAIT_OBJECT_0) << "the console's keeper lives on";
+  }
 }
 
 }  // namespace

@@ -16,8 +16,10 @@ inline std::wstring OwnFolder() {
 }
 
 // Starts a command hidden in `folder` (the current one when empty) with every standard handle on
-// the null device, and waits for it to end; false when it cannot be started.
-inline bool RunDiscardingOutput(std::wstring commandLine, const std::wstring& folder) {
+// the null device, and waits for it to end; false when it cannot be started. `creationFlags`:
+// DETACHED_PROCESS starts it without this program's console, as a program started from the
+// desktop or by a script through pipes has none.
+inline bool RunDiscardingOutput(std::wstring commandLine, const std::wstring& folder, DWORD creationFlags = 0) {
   SECURITY_ATTRIBUTES security{sizeof security, nullptr, TRUE};
   vcl::TKernelHandle nul(::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                        &security, OPEN_EXISTING, 0, nullptr));
@@ -27,7 +29,7 @@ inline bool RunDiscardingOutput(std::wstring commandLine, const std::wstring& fo
   startup.wShowWindow = SW_HIDE;
   startup.hStdInput = startup.hStdOutput = startup.hStdError = nul.Get();
   PROCESS_INFORMATION info{};
-  if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+  if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, creationFlags, nullptr,
                         folder.empty() ? nullptr : folder.c_str(), &startup, &info))
     return false;
   ::WaitForSingleObject(info.hProcess, INFINITE);

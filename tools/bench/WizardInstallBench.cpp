@@ -3,6 +3,8 @@
 // without a window (KVCLInstall.exe -silent install, from its start to its exit), and the wizard
 // driven with the pointer as a user drives it (from the click on "Installer" to "Fermer"). Each
 // of the last two includes the install's fixed one-second pause, which is also given less it.
+// The floor's tools share this program's console; the installer is started without one, as from
+// the desktop or by a script that reads its output through pipes.
 //
 //   wizard-install-bench [RUNS]
 //
@@ -74,11 +76,13 @@ void DeleteFiles(const std::wstring& folder, const wchar_t* pattern) {
 // A started program, ended by force if it is still running when the benchmark lets go of it.
 class TProgram {
 public:
+  // Without this program's console, as a program started from the desktop.
   explicit TProgram(std::wstring commandLine) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
+                          &startup, &info))
       return;
     ::CloseHandle(info.hThread);
     process_.Reset(info.hProcess);
@@ -240,7 +244,7 @@ int wmain(int argc, wchar_t** argv) {
     RunDiscardingOutput(silent + L"uninstall -ide 7", L"");
     removeBuiltPackages();
     start = Clock::now();
-    RunDiscardingOutput(silent + L"install -ide 7", L"");
+    RunDiscardingOutput(silent + L"install -ide 7", L"", DETACHED_PROCESS);
     silentTimes.push_back(Seconds(Clock::now() - start));
 
     RunDiscardingOutput(silent + L"uninstall -ide 7", L"");

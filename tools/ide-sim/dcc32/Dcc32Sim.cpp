@@ -23,6 +23,7 @@
 #include "PackageSource.h"
 #include "VirtualStore.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <map>
@@ -184,6 +185,27 @@ void FloodLong(size_t bytes) {
     }
   }
   sim::Out(batch);
+}
+
+// Which console the compiler runs in: "console: none", or the processes attached to it other than
+// this one, by id in increasing order ("console: 12 40"). Two runs printing the same list shared
+// one console.
+void PrintConsoleInfo() {
+  DWORD ids[64] = {};
+  const DWORD count = ::GetConsoleCP() == 0 ? 0 : ::GetConsoleProcessList(ids, 64);
+  if (count == 0 || count > 64) {
+    sim::OutLine("console: none");
+    return;
+  }
+  std::vector<DWORD> others(ids, ids + count);
+  std::erase(others, ::GetCurrentProcessId());
+  std::sort(others.begin(), others.end());
+  std::string text = "console:";
+  for (const DWORD id : others) {
+    text += ' ';
+    text += std::to_string(id);
+  }
+  sim::OutLine(text);
 }
 
 // The system DLLs every package imports after its required packages, as the real linker's do.
@@ -385,6 +407,7 @@ int wmain(int argc, wchar_t** argv) {
     else if (verb == "sleep") ::Sleep(static_cast<DWORD>(std::atoi(argument.c_str())));
     else if (verb == "flood") Flood(static_cast<size_t>(std::atoll(argument.c_str())));
     else if (verb == "floodlong") FloodLong(static_cast<size_t>(std::atoll(argument.c_str())));
+    else if (verb == "consoleinfo") PrintConsoleInfo();
     else if (verb == "grandchild") StartGrandchild(argument);
     else if (verb == "nodescription") withDescription = false;
     else if (verb == "lines") linesPerUnit = std::atoi(argument.c_str());
