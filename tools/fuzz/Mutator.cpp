@@ -144,9 +144,12 @@ void TMutator::Mutate(std::string& input, std::mt19937_64& random) const {
       }
       break;
     case 5:  // a token inserted
-    case 6:
-      input.insert(Place(input, random, true), AnyToken(random));
+    case 6: {
+      // One draw after the other: the order of a call's arguments is the compiler's to choose.
+      const std::string& token = AnyToken(random);
+      input.insert(Place(input, random, true), token);
       break;
+    }
     case 7:  // a token written over what is there
       if (!input.empty()) {
         const std::string& token = AnyToken(random);
