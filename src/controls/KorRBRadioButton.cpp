@@ -91,36 +91,46 @@ void TKorRBRadioButton::SetRadioType(TRadioSize radioType) {
 }
 
 void TKorRBRadioButton::BuildImages() {
-  const struct {
-    TBitmap& Image;
-    TColor From;
-    TColor To;
-  } images[] = {{*defaultImage_, colors_->DefaultFrom(), colors_->DefaultTo()},
-                {*overImage_, colors_->OverFrom(), colors_->OverTo()},
-                {*clickedImage_, colors_->ClickedFrom(), colors_->ClickedTo()}};
-  for (const auto& entry : images) entry.Image.SetSize(diameter_, diameter_);
-  const TRect circle = Rect(0, 0, diameter_, diameter_);
-  const TRegionHandle region(::CreateEllipticRgnIndirect(&circle));
-  if (!region) throw Exception(L"Ressources syst\u00e8me insuffisantes");
-  for (const auto& entry : images) {
-    TCanvas& canvas = entry.Image.Canvas();
-    canvas.Brush().SetColor(Color());
-    canvas.FillRect(circle);
-    DrawBitmapGradient(entry.Image, circle, entry.From, entry.To, gkFromTopLeft, region.Get());
-    DrawOutline(entry.Image);
-  }
+  TImageInputs inputs;
+  inputs.Diameter = diameter_;
+  inputs.Background = Color();
+  inputs.Border = colors_->BorderColor();
+  inputs.From[0] = colors_->DefaultFrom();
+  inputs.To[0] = colors_->DefaultTo();
+  inputs.From[1] = colors_->OverFrom();
+  inputs.To[1] = colors_->OverTo();
+  inputs.From[2] = colors_->ClickedFrom();
+  inputs.To[2] = colors_->ClickedTo();
+  pendingImages_ = inputs;
   Invalidate();
 }
 
+void TKorRBRadioButton::RenderImages() {
+  const TImageInputs inputs = *pendingImages_;
+  pendingImages_.reset();
+  TBitmap* images[] = {defaultImage_.get(), overImage_.get(), clickedImage_.get()};
+  for (TBitmap* image : images) image->SetSize(inputs.Diameter, inputs.Diameter);
+  const TRect circle = Rect(0, 0, inputs.Diameter, inputs.Diameter);
+  const TRegionHandle region(::CreateEllipticRgnIndirect(&circle));
+  if (!region) throw Exception(L"Ressources syst\u00e8me insuffisantes");
+  for (int i = 0; i < 3; ++i) {
+    TCanvas& canvas = images[i]->Canvas();
+    canvas.Brush().SetColor(inputs.Background);
+    canvas.FillRect(circle);
+    DrawBitmapGradient(*images[i], circle, inputs.From[i], inputs.To[i], gkFromTopLeft, region.Get());
+    DrawOutline(*images[i], inputs.Border);
+  }
+}
+
 // Draws the ring at four times the size and shrinks the image back, which anti-aliases it.
-void TKorRBRadioButton::DrawOutline(TBitmap& image) {
+void TKorRBRadioButton::DrawOutline(TBitmap& image, TColor border) {
   const int width = image.Width() * kOutlineScale;
   const int height = image.Height() * kOutlineScale;
   TBitmap large(width, height, pf24bit);
   TCanvas& canvas = large.Canvas();
   canvas.StretchDraw(Rect(0, 0, width, height), image);
   canvas.Brush().SetStyle(bsClear);
-  canvas.Pen().SetColor(colors_->BorderColor());
+  canvas.Pen().SetColor(border);
   canvas.Pen().SetWidth(4);
   canvas.Ellipse(3, 3, width - 3, height - 3);
   ShrinkBitmap(large, image, kOutlineScale);
@@ -186,6 +196,7 @@ void TKorRBRadioButton::UpdateCaptionImage(const TRect& textRect) {
 }
 
 void TKorRBRadioButton::Paint() {
+  if (pendingImages_) RenderImages();
   // The images are kept from one paint to the next; everything on the buffer is painted again.
   TBitmap& buffer = buffer_;
   buffer.SetSize(Width(), Height());

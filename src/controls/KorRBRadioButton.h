@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 // The button's size: diameter 11, 13 or 15 pixels.
@@ -61,8 +62,10 @@ protected:
   void WMSize(vcl::TMessage& message) override;
 
 private:
+  // Renders the three images of the round button, which BuildImages asks for.
+  void RenderImages();
   void UncheckSiblings();
-  void DrawOutline(vcl::TBitmap& image);
+  void DrawOutline(vcl::TBitmap& image, vcl::TColor border);
   TKorKeyedImage& DotFor(vcl::TColor tint);
   void DrawCaption(vcl::TCanvas& canvas, const vcl::TRect& textRect);
   void UpdateCaptionImage(const vcl::TRect& textRect);
@@ -89,6 +92,16 @@ private:
   };
 
   std::unique_ptr<TKorRBControlColors> colors_;
+  // What the images are made from, as BuildImages found it. They are made when the button is next
+  // painted: settings come many at a time, and a button on a page not shown yet needs none.
+  struct TImageInputs {
+    int Diameter = 0;
+    vcl::TColor Background = 0;
+    vcl::TColor Border = 0;
+    vcl::TColor From[3] = {};
+    vcl::TColor To[3] = {};
+  };
+  std::optional<TImageInputs> pendingImages_;
   std::unique_ptr<vcl::TBitmap> defaultImage_;
   std::unique_ptr<vcl::TBitmap> overImage_;
   std::unique_ptr<vcl::TBitmap> clickedImage_;

@@ -4,6 +4,7 @@
 #include "MainUnit.h"
 #include "SingleInstance.h"
 #include "Unattended.h"
+#include "vcl/ComCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/OwnedHandle.h"
 #include "vcl/SysUtils.h"
@@ -124,9 +125,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   }
   try {
     application.CreateForm<TMainForm>();
-    // Every window of the wizard is made now, before any of it shows: one that cannot be made
-    // (a system control's library missing, the system out of resources) ends the program here.
+    // The window is made now, before any of it shows: one that cannot be made (the system out of
+    // resources) ends the program here. The pages not shown yet get their windows when first
+    // shown, but the one system control whose library may be missing, the process log, is
+    // checked now too.
     application.MainForm()->HandleNeeded();
+    vcl::TRichEdit::CheckLibrary();
     instance.PublishWindow(application.MainForm()->Handle());
   } catch (...) {
     // A window that cannot be built is not shown half-built: the reason is, and the program ends.

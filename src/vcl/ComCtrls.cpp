@@ -120,12 +120,15 @@ TRichEdit::TRichEdit(TComponent* owner) : TWinControl(owner) {
   UpdateBoundsFields(0, 0, 185, 89);
 }
 
+void TRichEdit::CheckLibrary() {
+  if (RichEditClassName() == nullptr)
+    throw EInvalidOperation(L"Impossible de charger la biblioth\u00e8que du contr\u00f4le d'\u00e9dition enrichie");
+}
+
 void TRichEdit::CreateParams(TCreateParams& params) {
   TWinControl::CreateParams(params);
-  const wchar_t* systemClass = RichEditClassName();
-  if (systemClass == nullptr)
-    throw EInvalidOperation(L"Impossible de charger la biblioth\u00e8que du contr\u00f4le d'\u00e9dition enrichie");
-  CreateSubClass(params, systemClass);
+  CheckLibrary();
+  CreateSubClass(params, RichEditClassName());
   params.Style |= WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL;
   if (readOnly_) params.Style |= ES_READONLY;
   params.ExStyle |= WS_EX_CLIENTEDGE;

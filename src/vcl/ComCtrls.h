@@ -51,6 +51,9 @@ class TRichEdit : public TWinControl {
 public:
   VCL_CLASS_NAME(TRichEdit)
   explicit TRichEdit(TComponent* owner);
+  // Throws EInvalidOperation when the system's rich edit library cannot be loaded, as making a
+  // rich edit's window then would: a program can find it out before it shows anything.
+  static void CheckLibrary();
 
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool readOnly);

@@ -623,10 +623,12 @@ void TWinControl::CreateHandle() {
   MakeChildHandles();
 }
 
+// A hidden child gets its window when it is first shown (or when something asks for its handle):
+// the pages of a page list not shown yet cost nothing at start.
 void TWinControl::MakeChildHandles() {
   const std::vector<TWinControl*> children = winControls_;
   for (TWinControl* child : children)
-    if (child->handle_ == nullptr) child->CreateHandle();
+    if (child->handle_ == nullptr && (child->Visible() || child->IsDesigning())) child->CreateHandle();
 }
 
 void TWinControl::DestroyWnd() {

@@ -13,15 +13,32 @@ namespace {
 
 std::wstring InstallerPath() { return test::BinFolder() + L"KVCLInstall.exe"; }
 
-vcl::TKernelHandle StartInstaller(const std::wstring& program = InstallerPath()) {
-  std::wstring command = L"\"" + program + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info{};
-  EXPECT_TRUE(test::StartProcess(command, false, L"", startup, info));
-  ::CloseHandle(info.hThread);
-  return vcl::TKernelHandle(info.hProcess);
-}
+// The installer started as its own process. One a failed test leaves running is ended with the
+// test: while it runs, every later start of the installer would only bring it to the front.
+class TInstallerProcess {
+public:
+  explicit TInstallerProcess(const std::wstring& program) {
+    std::wstring command = L"\"" + program + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    EXPECT_TRUE(test::StartProcess(command, false, L"", startup, info));
+    ::CloseHandle(info.hThread);
+    process_.Reset(info.hProcess);
+  }
+  ~TInstallerProcess() {
+    if (process_ && ::WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT) {
+      ::TerminateProcess(process_.Get(), 99);
+      ::WaitForSingleObject(process_.Get(), 10000);
+    }
+  }
+  HANDLE Get() const { return process_.Get(); }
+
+private:
+  vcl::TKernelHandle process_;
+};
+
+TInstallerProcess StartInstaller(const std::wstring& program = InstallerPath()) { return TInstallerProcess(program); }
 
 // The first top-level dialog box of the process, waited for up to `timeout`.
 HWND WaitForDialogOf(DWORD processId, std::chrono::milliseconds timeout) {
@@ -53,7 +70,7 @@ std::vector<std::wstring> StaticTextsOf(HWND dialog) {
   return texts;
 }
 
-DWORD WaitForExit(const vcl::TKernelHandle& process) {
+DWORD WaitForExit(const TInstallerProcess& process) {
   EXPECT_EQ(::WaitForSingleObject(process.Get(), 20000), WAIT_OBJECT_0) << "the installer did not end";
   DWORD code = 1234;
   ::GetExitCodeProcess(process.Get(), &code);
@@ -82,7 +99,7 @@ TEST(Startup, OpenIdeGetsTheFrenchMessageAndTheProgramEnds) {
                                      nullptr, nullptr, windowClass.hInstance, nullptr);
   ASSERT_NE(ide, nullptr);
 
-  const vcl::TKernelHandle installer = StartInstaller();
+  const TInstallerProcess installer = StartInstaller();
   const HWND box = WaitForDialogOf(::GetProcessId(installer.Get()), std::chrono::seconds(20));
   ASSERT_NE(box, nullptr) << "no message box";
   EXPECT_EQ(TextOf(box), L"Korrin Installer");
@@ -109,7 +126,7 @@ HWND WaitForWindowOf(DWORD processId, const wchar_t* title, std::chrono::millise
 }
 
 TEST(Startup, WithoutIdeShowsTheWizardAndNoMessage) {
-  const vcl::TKernelHandle installer = StartInstaller();
+  const TInstallerProcess installer = StartInstaller();
   const DWORD processId = ::GetProcessId(installer.Get());
   const HWND window = WaitForWindowOf(processId, L"Korrin Installer", std::chrono::seconds(20));
   ASSERT_NE(window, nullptr) << "no main window";
@@ -141,7 +158,7 @@ TEST(Startup, AWindowThatCannotBeMadeIsReportedAndTheProgramEnds) {
     ~TRemoveKey() { ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\KVCLInstallNoRichEdit.exe"); }
   } removeKey;
 
-  const vcl::TKernelHandle installer = StartInstaller(program);
+  const TInstallerProcess installer = StartInstaller(program);
   const DWORD processId = ::GetProcessId(installer.Get());
   const HWND box = WaitForDialogOf(processId, std::chrono::seconds(20));
   ASSERT_NE(box, nullptr) << "no error box";

@@ -128,14 +128,11 @@ TWizardDriver::TWizardDriver(const std::wstring& program, const std::wstring& ar
   EXPECT_NE(window_, nullptr) << "the wizard's window did not show";
   if (window_ == nullptr) return;
   PlaceOnTop();
-  // Of the two pages holding no window, the end page is the one never shown yet: the page list
-  // has not laid it out.
-  for (HWND page : Children(window_, L"TKorStandardPage", false)) {
-    RECT rect{};
-    ::GetWindowRect(page, &rect);
-    if (::GetWindow(page, GW_CHILD) == nullptr && rect.right == rect.left) endPage_ = page;
-  }
-  EXPECT_NE(endPage_, nullptr) << "the end page is not known";
+  // The two pages holding no window of their own are told apart by the one shown at start.
+  WaitUntil([this] { return Children(window_, L"TKorStandardPage", true).size() == 1; }, 10s);
+  const std::vector<HWND> shown = Children(window_, L"TKorStandardPage", true);
+  if (shown.size() == 1) welcomePage_ = shown.front();
+  EXPECT_NE(welcomePage_, nullptr) << "the welcome page is not known";
 }
 
 TWizardDriver::~TWizardDriver() {
@@ -319,7 +316,7 @@ TWizardPage TWizardDriver::Page() const {
   if (!Children(page, L"TTreeView", false).empty()) return TWizardPage::Packages;
   if (!Children(page, L"TKorModernGroupBox", false).empty()) return TWizardPage::Target;
   if (!Children(page, L"TKorRBRadioButton", false).empty()) return TWizardPage::Task;
-  return page == endPage_ ? TWizardPage::End : TWizardPage::Welcome;
+  return page == welcomePage_ ? TWizardPage::Welcome : TWizardPage::End;
 }
 
 bool TWizardDriver::WaitForPage(TWizardPage page, std::chrono::milliseconds timeout) {

@@ -117,7 +117,7 @@ private:
   // Whether a window other than the target was under the pointer just before or after the last
   // click's press and release.
   bool lastClickCovered_ = false;
-  HWND endPage_ = nullptr;
+  HWND welcomePage_ = nullptr;
   std::chrono::steady_clock::time_point lastPressTime_{};
 };
 
