@@ -1,5 +1,7 @@
 #include "CompileUnit.h"
 
+#include "ProcessPage.h"
+
 #include "vcl/OwnedHandle.h"
 
 using namespace vcl;
@@ -237,5 +239,5 @@ void TCompileForm::ShowFailureReason(const std::wstring& reason) {
 }
 
 void TCompileForm::ProcessMessages() {
-  if (Application != nullptr) Application->ProcessMessages();
+  if (Application != nullptr) Application->ProcessMessagesRepaintingEvery(kRepaintInterval);
 }

@@ -11,7 +11,7 @@ std::wstring LogLineShown(const std::wstring& text) {
 }
 
 void TProcessPage::ProcessMessages() {
-  if (Application != nullptr) Application->ProcessMessages();
+  if (Application != nullptr) Application->ProcessMessagesRepaintingEvery(kRepaintInterval);
 }
 
 void TProcessPage::ShowErrorBox(const std::wstring& text) {

@@ -13,6 +13,7 @@
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@
 // generated code): nobody reads those in a log 457 pixels wide, and wrapping each costs the log
 // about a second of layout, while the window stops answering.
 inline constexpr size_t kMaxShownLogLine = 1000;
+// How often the windows repaint while the install lets messages through after every few bytes of
+// a tool's output: often enough that the log and the counters follow the compile as it goes.
+inline constexpr std::chrono::milliseconds kRepaintInterval{40};
 // The line as the log shows it: a longer one cut there, with how much was left out.
 std::wstring LogLineShown(const std::wstring& text);
 

@@ -360,8 +360,8 @@ bool TApplication::IsKeyMessage(const MSG& message) {
   return false;
 }
 
-bool TApplication::ProcessMessage(MSG& message) {
-  if (!::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) return false;
+bool TApplication::ProcessMessage(MSG& message, UINT filter) {
+  if (!::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | filter)) return false;
   if (message.message == WM_QUIT) {
     terminated_ = true;
     return true;
@@ -380,6 +380,18 @@ bool TApplication::ProcessMessage(MSG& message) {
 void TApplication::ProcessMessages() {
   MSG message;
   while (ProcessMessage(message)) {
+  }
+}
+
+void TApplication::ProcessMessagesRepaintingEvery(std::chrono::milliseconds interval) {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastRepaint_ >= interval) {
+    lastRepaint_ = now;
+    ProcessMessages();
+    return;
+  }
+  MSG message;
+  while (ProcessMessage(message, PM_QS_INPUT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE)) {
   }
 }
 

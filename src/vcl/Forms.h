@@ -8,6 +8,7 @@
 
 #include "Controls.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -131,6 +132,11 @@ public:
   void Run();
   // Handles every message waiting now, then returns.
   void ProcessMessages();
+  // The same for a loop that lets messages through after every few bytes of work: input, timers
+  // and posted and sent messages are handled at once, but the windows repaint only when `interval`
+  // has passed since they last did here. Otherwise they would repaint the same controls hundreds
+  // of times a second.
+  void ProcessMessagesRepaintingEvery(std::chrono::milliseconds interval);
   // Handles one message, waiting for one when none is there.
   void HandleMessage();
   void Terminate();
@@ -158,10 +164,12 @@ public:
   void ControlDestroyed(TControl* control);
 
 private:
-  bool ProcessMessage(MSG& message);
+  // `filter`: the PM_QS_ kinds of message to take; 0 for all.
+  bool ProcessMessage(MSG& message, UINT filter = 0);
   bool IsKeyMessage(const MSG& message);
 
   TCustomForm* mainForm_ = nullptr;
+  std::chrono::steady_clock::time_point lastRepaint_{};
   TControl* mouseControl_ = nullptr;
   bool terminated_ = false;
 };
