@@ -197,7 +197,16 @@ void TCompileForm::RaiseToTop() {
   DWORD activeProcess = 0;
   ::GetWindowThreadProcessId(::GetForegroundWindow(), &activeProcess);
   if (activeProcess != ::GetCurrentProcessId()) return;
-  ::SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // Asked after every line of output: a dialog already above every window of the application
+  // stays where it is, without a trip through the window manager.
+  bool covered = false;
+  for (HWND above = ::GetWindow(Handle(), GW_HWNDPREV); above != nullptr && !covered;
+       above = ::GetWindow(above, GW_HWNDPREV)) {
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(above, &owner);
+    covered = owner == activeProcess && ::IsWindowVisible(above);
+  }
+  if (covered) ::SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void TCompileForm::BtnOkClick(TObject*) {

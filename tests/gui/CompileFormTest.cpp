@@ -177,6 +177,27 @@ TEST_F(CompileForm, ACancelWithoutAnyOutputStillWaitsForOk) {
 // The user's keys and mouse, on the desktop's one cursor.
 class CompileFormRealInput : public CompileForm {};
 
+// Whether `window` lies above `other` in the window order.
+bool Above(HWND window, HWND other) {
+  for (HWND higher = ::GetWindow(other, GW_HWNDPREV); higher != nullptr; higher = ::GetWindow(higher, GW_HWNDPREV))
+    if (higher == window) return true;
+  return false;
+}
+
+// While the application is the active one, a window of its own that came over the dialog goes
+// under it again at the next line of output.
+TEST_F(CompileFormRealInput, ANewLineBringsTheDialogBackOverTheApplicationsWindows) {
+  form->BeginProject(L"Korrin Installer", false);
+  test::THostForm other;
+  ::SetForegroundWindow(other->Handle());
+  ::SetWindowPos(other->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  test::PumpMessages();
+  ASSERT_TRUE(Above(other->Handle(), form->Handle()));
+  form->ClassifyLine(L"C:\\Lib\\Source\\KorForms.pas(12)");
+  EXPECT_TRUE(Above(form->Handle(), other->Handle()));
+  EXPECT_EQ(::GetForegroundWindow(), other->Handle()) << "the dialog took the focus";
+}
+
 // A failed run waits, modal, for OK: the user's Escape and Alt+F4 do not close it, OK does.
 TEST_F(CompileFormRealInput, FailureWaitsForOkAndNothingElse) {
   test::TRealInputScope realInput;
