@@ -593,6 +593,8 @@ void TWinControl::CreateWnd() {
     windowClass.lpfnWndProc = &TWinControl::StaticWndProc;
     windowClass.hInstance = ModuleInstance();
     windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hIcon = params.ClassIcon;
+    windowClass.hIconSm = params.ClassSmallIcon;
     windowClass.hbrBackground = nullptr;
     windowClass.lpszClassName = params.WinClassName.c_str();
     if (!::RegisterClassExW(&windowClass))

@@ -312,6 +312,8 @@ struct TCreateParams {
   UINT ClassStyle = 0;
   std::wstring WinClassName;
   std::wstring SystemClass;  // the system class a subclassing control builds on, if any
+  HICON ClassIcon = nullptr;       // the window class's icons, when its windows have one
+  HICON ClassSmallIcon = nullptr;
 };
 
 class TWinControl : public TControl {

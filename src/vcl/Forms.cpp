@@ -1,5 +1,6 @@
 #include "Forms.h"
 
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -21,6 +22,14 @@ void HandleException() {
 }
 
 namespace {
+
+// The program's icon (its first icon group) at a size of the system's; shared: the system keeps it
+// for the program's life. None when the program has no such icon.
+HICON ProgramIcon(int widthMetric, int heightMetric) {
+  return static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON,
+                                         ::GetSystemMetrics(widthMetric), ::GetSystemMetrics(heightMetric), LR_SHARED));
+}
+
 BOOL CALLBACK CollectEnabledWindow(HWND window, LPARAM list) {
   if (::IsWindowVisible(window) && ::IsWindowEnabled(window))
     reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
@@ -92,6 +101,15 @@ void TCustomForm::CreateParams(TCreateParams& params) {
       Application->MainForm()->HandleAllocated())
     params.WndParent = Application->MainForm()->Handle();
   params.ClassStyle = CS_DBLCLKS;
+  params.ClassIcon = ProgramIcon(SM_CXICON, SM_CYICON);
+  params.ClassSmallIcon = ProgramIcon(SM_CXSMICON, SM_CYSMICON);
+}
+
+void TCustomForm::CreateWindowHandleDone() {
+  TCustomControl::CreateWindowHandleDone();
+  if (HICON big = ProgramIcon(SM_CXICON, SM_CYICON)) ::SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+  if (HICON small = ProgramIcon(SM_CXSMICON, SM_CYSMICON))
+    ::SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
 }
 
 TRect TCustomForm::ClientRect() const {
@@ -404,10 +422,21 @@ void TApplication::Terminate() {
   if (!terminated_) ::PostQuitMessage(0);
 }
 
+HWND TApplication::MessageBoxOwner() const {
+  if (HWND active = ::GetActiveWindow()) return active;
+  const DWORD thread = ::GetCurrentThreadId();
+  for (HWND window = ::GetTopWindow(nullptr); window != nullptr; window = ::GetWindow(window, GW_HWNDNEXT)) {
+    if (::GetWindowThreadProcessId(window, nullptr) != thread || !::IsWindowVisible(window) ||
+        !::IsWindowEnabled(window))
+      continue;
+    if (dynamic_cast<TCustomForm*>(TWinControl::FindControl(window)) != nullptr) return window;
+  }
+  return mainForm_ != nullptr && mainForm_->HandleAllocated() ? mainForm_->Handle() : nullptr;
+}
+
 int TApplication::MessageBox(const std::wstring& text, const std::wstring& caption, UINT flags) {
   if (MessageBoxHook) return MessageBoxHook(text, caption, flags);
-  HWND owner = ::GetActiveWindow();
-  return ::MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
+  return ::MessageBoxW(MessageBoxOwner(), text.c_str(), caption.c_str(), flags);
 }
 
 void TApplication::ShowException(const std::wstring& message) {

@@ -87,6 +87,9 @@ public:
 
 protected:
   void CreateParams(TCreateParams& params) override;
+  // The window shows the program's icon (its first icon group, MAINICON) where the system shows
+  // a window's: the task bar, Alt+Tab, and the title bar of a frame that has one.
+  void CreateWindowHandleDone() override;
   void Dispatch(TMessage& message) override;
   void CMVisibleChanged(TMessage& message) override;
   void BeforeDestroy() override;
@@ -142,8 +145,12 @@ public:
   void Terminate();
   bool Terminated() const { return terminated_; }
 
-  // A modal message box over the active window; returns the button pressed.
+  // A modal message box owned by MessageBoxOwner(); returns the button pressed.
   int MessageBox(const std::wstring& text, const std::wstring& caption, UINT flags);
+  // The window a box belongs to: the active window, or, when the user has switched to another
+  // program, the application's form highest in the window order (a dialog over the main form),
+  // so that a box never opens unowned, behind the application's windows.
+  HWND MessageBoxOwner() const;
   // Shows the exception being handled (call it inside a catch block) in the default error box.
   void HandleException();
   void ShowException(const std::wstring& message);
