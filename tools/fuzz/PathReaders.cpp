@@ -91,13 +91,14 @@ TCheckResult CheckSearchPathRemoval(const std::string& input) {
 
   bool removed = false;
   const std::wstring result = RemoveSearchPathEntry(value, entry, removed);
-  const std::string where = "removing " + Printable(entry) + " from " + Printable(value);
+  // Made only on a failure: the value may be a megabyte long.
+  const auto where = [&] { return "removing " + Printable(entry) + " from " + Printable(value); };
   const std::size_t left = FindSearchPathEntry(result, entry);
   if (left != std::wstring::npos)
-    return Fail("no whole entry is left", where + " left one at " + std::to_string(left) + " in " + Printable(result));
+    return Fail("no whole entry is left", where() + " left one at " + std::to_string(left) + " in " + Printable(result));
   if (removed != (result != value))
     return Fail("removed says whether something was removed",
-                where + (removed ? " said removed and left it as it was" : " changed it without saying so"));
+                where() + (removed ? " said removed and left it as it was" : " changed it without saying so"));
   if (folder.find(L';') != std::wstring::npos) return std::nullopt;
   // Every other entry is kept, in order: the first piece has no ';' before it and is no entry.
   std::vector<std::wstring> kept;
@@ -105,7 +106,7 @@ TCheckResult CheckSearchPathRemoval(const std::string& input) {
   for (std::size_t i = 0; i < pieces.size(); ++i)
     if (i == 0 || !SamePath(pieces[i], folder)) kept.push_back(pieces[i]);
   if (SplitAtSemicolons(result) != kept)
-    return Fail("every other entry is kept, in order", where + " gave " + Printable(result));
+    return Fail("every other entry is kept, in order", where() + " gave " + Printable(result));
   return std::nullopt;
 }
 

@@ -1,3 +1,6 @@
+// The install and the uninstall: files, resources and compiles in turn, each compiler line logged
+// in its look, and a registration undone when it cannot finish.
+
 #include "PackageInstaller.h"
 
 #include "CommandRunner.h"
@@ -103,8 +106,9 @@ size_t FindSearchPathEntry(const std::wstring& searchPath, const std::wstring& e
   if (entry.empty()) return std::wstring::npos;
   for (size_t at = from; at + entry.size() <= searchPath.size(); ++at) {
     const size_t end = at + entry.size();
-    if (SamePathText(std::wstring_view(searchPath).substr(at, entry.size()), entry) &&
-        (end == searchPath.size() || searchPath[end] == L';'))
+    // The cheap test first: most places are not followed by a ';'.
+    if ((end == searchPath.size() || searchPath[end] == L';') &&
+        SamePathText(std::wstring_view(searchPath).substr(at, entry.size()), entry))
       return at;
   }
   return std::wstring::npos;
@@ -112,13 +116,19 @@ size_t FindSearchPathEntry(const std::wstring& searchPath, const std::wstring& e
 
 std::wstring RemoveSearchPathEntry(const std::wstring& searchPath, const std::wstring& entry, bool& removed) {
   removed = false;
-  std::wstring result = searchPath;
-  // What follows a removed entry may be the entry again: the search goes on from the same place.
-  for (size_t at = FindSearchPathEntry(result, entry, 0); at != std::wstring::npos;
-       at = FindSearchPathEntry(result, entry, at)) {
-    result.erase(at, entry.size());
+  std::wstring result;
+  result.reserve(searchPath.size());
+  // One pass, copying what is kept: erasing each entry in place costs the length of the value per
+  // entry, minutes for a long value that repeats it. What follows a removed entry may be the entry
+  // again: the search goes on from the end of the removed one.
+  size_t from = 0;
+  for (size_t at = FindSearchPathEntry(searchPath, entry, 0); at != std::wstring::npos;
+       at = FindSearchPathEntry(searchPath, entry, from)) {
+    result.append(searchPath, from, at - from);
+    from = at + entry.size();
     removed = true;
   }
+  result.append(searchPath, from, std::wstring::npos);
   return result;
 }
 
