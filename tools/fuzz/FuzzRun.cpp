@@ -1,3 +1,6 @@
+// A reader's run: each input's generator seeded from the seed, the reader's name and the index;
+// each check guarded and timed; the peak working set looked at now and then.
+
 #include "FuzzRun.h"
 
 #include "FuzzText.h"
@@ -63,10 +66,10 @@ void TFuzzRun::Report(const TReplay& failure) {
   Print(written ? "  replay: " + vcl::WideToUtf8(path) : "  the replay file cannot be written: " + vcl::WideToUtf8(path));
 }
 
-TCheckResult TFuzzRun::CheckOne(const TFuzzReader& reader, std::uint64_t index, const std::string& input,
-                                double& seconds, bool& memoryExceeded) {
+TCheckResult TFuzzRun::CheckOne(const TFuzzReader& reader, std::uint64_t seed, std::uint64_t index,
+                                const std::string& input, double& seconds, bool& memoryExceeded) {
   TCheckResult result;
-  guard_.Begin(reader.Name, settings_.Seed, index, input);
+  guard_.Begin(reader.Name, seed, index, input);
   const auto start = std::chrono::steady_clock::now();
   try {
     result = reader.Check(input);
@@ -110,7 +113,7 @@ TReaderReport TFuzzRun::Run(const TFuzzReader& reader) {
     report.MakingSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - making).count();
     report.Bytes += input.size();
     double seconds = 0;
-    const TCheckResult failure = CheckOne(reader, index, input, seconds, report.MemoryExceeded);
+    const TCheckResult failure = CheckOne(reader, settings_.Seed, index, input, seconds, report.MemoryExceeded);
     ++report.Inputs;
     if (seconds > report.SlowestSeconds) report.SlowestSeconds = seconds;
     if (failure) {
@@ -129,7 +132,7 @@ TReaderReport TFuzzRun::Run(const TFuzzReader& reader) {
 bool TFuzzRun::Replay(const TFuzzReader& reader, const TReplay& replay) {
   double seconds = 0;
   bool memoryExceeded = false;
-  const TCheckResult failure = CheckOne(reader, replay.Index, replay.Input, seconds, memoryExceeded);
+  const TCheckResult failure = CheckOne(reader, replay.Seed, replay.Index, replay.Input, seconds, memoryExceeded);
   if (failure) {
     Print("FAIL " + reader.Name + ": " + failure->Property);
     if (!failure->Detail.empty()) Print("  " + failure->Detail);

@@ -55,8 +55,8 @@ public:
 
 private:
   // Checks one input with the guard on; the failure when a property does not hold.
-  TCheckResult CheckOne(const TFuzzReader& reader, std::uint64_t index, const std::string& input, double& seconds,
-                        bool& memoryExceeded);
+  TCheckResult CheckOne(const TFuzzReader& reader, std::uint64_t seed, std::uint64_t index, const std::string& input,
+                        double& seconds, bool& memoryExceeded);
 
   TRunSettings settings_;
   TInputGuard guard_;

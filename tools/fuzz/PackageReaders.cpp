@@ -92,7 +92,12 @@ TCheckResult CheckImports(const std::string& input) {
 }
 
 TCheckResult CheckPackageDescription(const std::string& input, const std::wstring& packageFile) {
-  if (!WriteWholeFile(packageFile, input)) return Fail("the fuzzer writes its package file");
+  // The file of the input before may still be held for a moment on a loaded machine: a few tries
+  // before the harness gives up, with the system's reason.
+  for (int attempt = 1; !WriteWholeFile(packageFile, input); ++attempt) {
+    if (attempt == 20) return Fail("the fuzzer writes its package file", "error " + std::to_string(::GetLastError()));
+    ::Sleep(50);
+  }
   std::wstring description;
   try {
     description = GetPackageDescription(packageFile);

@@ -1,3 +1,6 @@
+// The installer's small helpers: shell folders, a .dpk's {$DESCRIPTION} line, new GUIDs, the prefix
+// test, and a built package's description read as data.
+
 #include "InstallerUtils.h"
 
 #include "TextFiles.h"
@@ -5,6 +8,7 @@
 #include "vcl/SysUtils.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <objbase.h>
 #include <shlobj.h>
@@ -40,6 +44,28 @@ std::string QuotedDirectiveText(std::string_view line, size_t afterDirective) {
     }
   }
   return {};  // no closing quote
+}
+
+// Whether the `size` bytes at `data` lie in readable memory of the mapping of `module`, a module
+// loaded as data: a damaged package's resource entry may place its data anywhere, outside the
+// mapping too, where reading it would crash.
+bool LiesInMapping(const void* data, size_t size, HMODULE module) {
+  // The handle of a module loaded as data is its mapping's address with flags in its low bits.
+  const auto* mapping = reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(module) & ~std::uintptr_t{3});
+  MEMORY_BASIC_INFORMATION first{};
+  if (::VirtualQuery(mapping, &first, sizeof first) == 0) return false;
+  std::uintptr_t at = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t end = at + size;
+  if (end < at) return false;
+  while (at < end) {
+    MEMORY_BASIC_INFORMATION region{};
+    if (::VirtualQuery(reinterpret_cast<const void*>(at), &region, sizeof region) == 0) return false;
+    if (region.State != MEM_COMMIT || region.AllocationBase != first.AllocationBase ||
+        (region.Protect & (PAGE_NOACCESS | PAGE_GUARD)) != 0)
+      return false;
+    at = reinterpret_cast<std::uintptr_t>(region.BaseAddress) + region.RegionSize;
+  }
+  return true;
 }
 
 }  // namespace
@@ -91,5 +117,6 @@ std::wstring GetPackageDescription(const std::wstring& packagePath) {
   if (text == nullptr) return {};
   // Up to its zero, and never beyond the resource, whose last character may be missing.
   const size_t length = ::SizeofResource(package.Get(), resource) / sizeof(wchar_t);
+  if (!LiesInMapping(text, length * sizeof(wchar_t), package.Get())) return {};
   return std::wstring(text, std::find(text, text + length, L'\0'));
 }

@@ -32,7 +32,8 @@ public:
 };
 
 // The description a built package (.bpl) carries: its RCDATA resource "DESCRIPTION", a
-// zero-terminated UTF-16 text; empty when the package has none. The file is loaded as data only,
-// never run. Throws EPackageError ("Impossible de charger le paquet PATH." and the system's
-// reason on a new line) when it cannot be loaded (missing, not a PE file).
+// zero-terminated UTF-16 text; empty when the package has none, or when its entry places it
+// outside the package's bytes (a damaged file). The file is loaded as data only, never run.
+// Throws EPackageError ("Impossible de charger le paquet PATH." and the system's reason on a new
+// line) when it cannot be loaded (missing, not a PE file).
 std::wstring GetPackageDescription(const std::wstring& packagePath);
