@@ -1,3 +1,6 @@
+// The shared hidden console: a command processor left waiting for input, attached to for the run,
+// in a job that ends it should this process end first.
+
 #include "ToolConsole.h"
 
 #include <windows.h>
@@ -49,6 +52,9 @@ TToolConsole::TToolConsole() {
 
   const auto until = std::chrono::steady_clock::now() + kAttachWithin;
   while (!(attached_ = ::AttachConsole(info.dwProcessId) != FALSE)) {
+    // Denied: this process has a console after all (one the code page test did not see), which
+    // the tools inherit. Anything else: the keeper's console is not ready yet.
+    if (::GetLastError() == ERROR_ACCESS_DENIED) break;
     if (std::chrono::steady_clock::now() >= until || ::WaitForSingleObject(keeper_.Get(), 10) == WAIT_OBJECT_0) break;
   }
   if (attached_) {
