@@ -1,3 +1,5 @@
+// The band gradient: one solid brush per band, band edges and colour steps rounded half to even.
+
 #include "KorGraphics.h"
 
 #include <cmath>

@@ -1,3 +1,6 @@
+// The header label and its line options: the caption, embossed when disabled, then its strike line
+// or underline, plain, etched or graded.
+
 #include "KorHeaderLabel.h"
 
 #include "KorGraphics.h"

@@ -1,3 +1,6 @@
+// The header panel and its caption and picture settings; its gradient strip is kept as an image,
+// made again only when its size or colours change.
+
 #include "KorHeaderPanel.h"
 
 #include "KorGraphics.h"

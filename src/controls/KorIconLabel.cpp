@@ -1,3 +1,6 @@
+// The icon label: the picture drawn at its corner, the caption beside it, embossed in white and
+// grey when disabled, and its mouse notices.
+
 #include "KorIconLabel.h"
 
 using namespace vcl;

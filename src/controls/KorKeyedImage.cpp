@@ -1,3 +1,6 @@
+// The keyed image: two 32-bit DIB sections, the image with its left-out pixels black and a mask,
+// drawn with an AND and an OR copy.
+
 #include "KorKeyedImage.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The modern group box: its settings, the enabled state passed to its children (also once loaded),
+// and its paint, embossed when disabled.
+
 #include "KorModernGroupBox.h"
 
 using namespace vcl;

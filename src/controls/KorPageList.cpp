@@ -1,3 +1,6 @@
+// The page list and its pages: page order and visibility, the switch between pages with its focus
+// rules, and what the designer sees.
+
 #include "KorPageList.h"
 
 #include "vcl/Forms.h"

@@ -1,3 +1,6 @@
+// The RB family's drawing routines, worked on the rows of 24-bit images, then the control base with
+// its fade timer, the colour sets and the style manager.
+
 #include "KorRBDrawCore.h"
 
 #include <algorithm>

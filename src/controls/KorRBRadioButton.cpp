@@ -1,3 +1,6 @@
+// The RB radio button: its three circle images with an anti-aliased ring, the tinted dot and the
+// caption kept as images between paints, and its fades.
+
 #include "KorRBRadioButton.h"
 
 #include "vcl/OwnedHandle.h"

@@ -1,3 +1,5 @@
+// The flat panel: its border colour, and its paint, a fill of its colour inside a one-pixel line.
+
 #include "KorSimplePanel.h"
 
 using namespace vcl;

@@ -1,3 +1,6 @@
+// The string list component: its owned list, which accepts duplicates, passes its change notices on
+// as the component's events.
+
 #include "KorStringList.h"
 
 using namespace vcl;

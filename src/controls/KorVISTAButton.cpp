@@ -1,3 +1,6 @@
+// The Vista-look push button: its six faces kept side by side in one keyed image, its press and
+// hover states, and the Escape hook on its owner form.
+
 #include "KorVISTAButton.h"
 
 #include "vcl/Forms.h"

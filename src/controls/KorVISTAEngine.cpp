@@ -1,3 +1,6 @@
+// The Vista-look face drawing: the frame's pixels written straight into the image's rows, the
+// gradients worked out a row at a time, then the glyph and the caption.
+
 #include "KorVISTAEngine.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The glass progress bar: the glass and marquee images worked out pixel by pixel, and the control,
+// whose frame and full bar are made once per size and look.
+
 #include "KorVISTAProgressBar.h"
 
 #include <algorithm>

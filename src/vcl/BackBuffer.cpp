@@ -1,3 +1,6 @@
+// The kept back buffer: the target's kind of pixels compared before each paint, and the context's
+// state saved and put back around it.
+
 #include "vcl/BackBuffer.h"
 
 namespace vcl {

@@ -1,3 +1,6 @@
+// Components and string lists: ownership and removal notices, names and the loading state, and the
+// string list's sorted inserts and change events.
+
 #include "Classes.h"
 
 #include <algorithm>

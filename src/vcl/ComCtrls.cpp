@@ -1,3 +1,6 @@
+// The rich-text log, on the newest rich edit the system has and drawn once per burst of lines; and
+// the tree view, whose nodes outlive its window.
+
 #include "ComCtrls.h"
 
 #include "OwnedHandle.h"

@@ -1,3 +1,6 @@
+// The control classes: windows made when first shown, system classes subclassed, mouse input routed
+// to windowless children, alignment, tab order, and the kept back buffer.
+
 #include "Controls.h"
 
 #include "Forms.h"

@@ -1,3 +1,5 @@
+// The timer, on a message-only window of its own; the panel and its 3-D frames; the bevel; and the image control.
+
 #include "ExtCtrls.h"
 
 #include "Forms.h"

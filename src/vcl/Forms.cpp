@@ -1,3 +1,6 @@
+// Forms and the application: placing and showing forms, modal loops, dialog keys, the error box,
+// and the mouse's enter and leave notices around a held capture.
+
 #include "Forms.h"
 
 

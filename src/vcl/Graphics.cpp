@@ -1,3 +1,6 @@
+// Fonts, pens, brushes and the canvas, which puts the stock objects back before a handle goes; off-
+// screen images on DIB sections, icons and pictures.
+
 #include "Graphics.h"
 
 #include <algorithm>

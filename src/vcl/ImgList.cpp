@@ -1,3 +1,5 @@
+// The image list on a system image list of 32-bit masked images; each image goes in as a copy of its pixels.
+
 #include "ImgList.h"
 
 #include "Controls.h"

@@ -1,3 +1,6 @@
+// The label, drawn with DrawText and sized to its text, and the push button on the system's BUTTON
+// class, its default look following the focus.
+
 #include "StdCtrls.h"
 
 #include "Forms.h"

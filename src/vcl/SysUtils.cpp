@@ -1,3 +1,6 @@
+// The run-time basics: system error texts, code page conversions, ASCII-only case folding, path
+// parts, the command line and file tests.
+
 #include "SysUtils.h"
 
 #include <shellapi.h>

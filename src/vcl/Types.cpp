@@ -1,3 +1,5 @@
+// Colour conversion: system colours looked up with GetSysColor, clNone and clDefault taken as black.
+
 #include "Types.h"
 
 namespace vcl {

@@ -1,3 +1,6 @@
+// The GUI test helpers: the recording application, messages and real input delivered, windows
+// painted into images, and a GDI object count that works under Wine.
+
 #include "GuiSupport.h"
 
 #include "RealInput.h"

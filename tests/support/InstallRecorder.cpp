@@ -1,3 +1,6 @@
+// The install recorder: every call of the procedures kept in order, with the real compile
+// classification behind a monitor that shows nothing.
+
 #include "InstallRecorder.h"
 
 #include <windows.h>

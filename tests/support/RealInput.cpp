@@ -1,3 +1,6 @@
+// Real input through SendInput: absolute pointer coordinates that land on the wanted pixel,
+// extended keys flagged, and what is held down remembered for ReleaseAll.
+
 #include "RealInput.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// The tests' scratch places and recorders: registry keys and folders removed afterwards, programs
+// started and read, the simulated machine and golden files.
+
 #include "TestSupport.h"
 
 #include "TextFiles.h"

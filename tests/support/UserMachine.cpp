@@ -1,3 +1,6 @@
+// The user's machine: the demo library and a copy of the installer in a folder with accents, the
+// IDEs registered through IDESIM.EXE, the call log read back.
+
 #include "UserMachine.h"
 
 #include "TextFiles.h"

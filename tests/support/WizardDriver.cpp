@@ -1,3 +1,6 @@
+// The wizard driver: the wizard's layout as screen points, clicks made again when another test's
+// window took them, and the wizard read from outside.
+
 #include "WizardDriver.h"
 
 #include "RealInput.h"

@@ -1,3 +1,6 @@
+// The corpus of compiler output: whole runs as the simulated compiler writes them, in English,
+// German and French, and odd line ends.
+
 #include "CompilerOutputCorpus.h"
 
 const std::vector<std::string>& CompilerOutputCorpus() {

@@ -1,3 +1,6 @@
+// The fuzzer's host and monitor: lines holding U+007F refused, U+0018 cancelling, and every call a
+// compiler line has no business making recorded.
+
 #include "FuzzInstallHost.h"
 
 void TFuzzInstallHost::LogLine(const std::wstring& text) {

@@ -1,3 +1,6 @@
+// The fuzzer's text helpers: a lenient UTF-8 decoder that keeps stray bytes as characters, and
+// escaped excerpts for the reports.
+
 #include "FuzzText.h"
 
 #include "vcl/SysUtils.h"

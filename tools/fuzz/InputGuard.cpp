@@ -1,3 +1,6 @@
+// The input guard: handlers for unhandled exceptions and aborts, and the watch thread that reports
+// a crash or a hang with the input's replay.
+
 #include "InputGuard.h"
 
 #include <windows.h>

@@ -1,3 +1,6 @@
+// The mutator: the common tokens, edge values for size and offset fields, and the mutations, their
+// places taken half the time from the first kilobyte.
+
 #include "Mutator.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Replay files: the header lines written and read back, a file without them taken as a bare input,
+// and whole-file reads and writes.
+
 #include "ReplayFile.h"
 
 #include "vcl/OwnedHandle.h"

@@ -1,3 +1,6 @@
+// The fuzzer's scratch folder: one per process in the temporary folder, its files deleted one by
+// one before the folder goes.
+
 #include "ScratchFolder.h"
 
 #include "vcl/OwnedHandle.h"

@@ -1,3 +1,6 @@
+// The command runner: the output pipe read overlapped, 16 bytes a read, with the window's messages
+// let through meanwhile.
+
 #include "CommandRunner.h"
 
 #include "vcl/OwnedHandle.h"

@@ -1,3 +1,6 @@
+// Following the compiler's output: lines classified by keywords in lower case, progress lines read
+// as a file and a line number, and the counters shown as they change.
+
 #include "CompileProgress.h"
 
 #include "vcl/SysUtils.h"

@@ -1,3 +1,6 @@
+// IDE detection: the four IDEs probed newest first in the registry, each with its compiler, package
+// folder and library paths.
+
 #include "DelphiCompilersUtils.h"
 
 #include "InstallerUtils.h"

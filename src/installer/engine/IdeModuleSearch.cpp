@@ -1,3 +1,6 @@
+// The IDE's module search: its folders in the loader's order, the PATH the IDE starts with (its own
+// setting's macros expanded), and the system's own modules.
+
 #include "IdeModuleSearch.h"
 
 #include "PackageBuild.h"

@@ -1,3 +1,6 @@
+// Reading a module's import table from its bytes: every header, offset and name checked against the
+// file before it is read, in 64-bit arithmetic.
+
 #include "ModuleImports.h"
 
 #include "vcl/OwnedHandle.h"

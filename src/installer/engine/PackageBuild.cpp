@@ -1,3 +1,6 @@
+// The per-IDE tags, an install's package projects and their compile commands, with or without the
+// IDE's paths on the command line.
+
 #include "PackageBuild.h"
 
 #include "CommandRunner.h"

@@ -1,3 +1,6 @@
+// Following packages down their imports: a breadth-first walk per package, each file read once and
+// each missing name reported once.
+
 #include "PackageDependencies.h"
 
 #include "ModuleImports.h"

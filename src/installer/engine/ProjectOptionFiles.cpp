@@ -1,3 +1,6 @@
+// The option files' contents, line by line: the .dof sections, the .bdsproj XML with a new GUID
+// each, and the .cfg switches.
+
 #include "ProjectOptionFiles.h"
 
 #include "InstallerUtils.h"

@@ -1,3 +1,6 @@
+// The installer's place in the session: a named mutex per user and session, and a small shared
+// record of the first start's kind and window.
+
 #include "SingleInstance.h"
 
 #include <sddl.h>

@@ -1,3 +1,6 @@
+// The 8-bit text files: read whole in 64 KB chunks, split at any line break, and written beside the
+// file before taking its place.
+
 #include "TextFiles.h"
 
 #include "vcl/OwnedHandle.h"

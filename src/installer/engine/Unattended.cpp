@@ -1,3 +1,6 @@
+// The mode without a window: the chosen IDE and packages, the install or uninstall on a windowless
+// host, the check and verify reports, and the run's log.
+
 #include "Unattended.h"
 
 #include "InstallerUtils.h"

@@ -1,3 +1,6 @@
+// Reading the command line of the mode without a window: switches with their values, one action,
+// and the usage errors as text.
+
 #include "UnattendedOptions.h"
 
 #include "vcl/SysUtils.h"

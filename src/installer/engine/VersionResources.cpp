@@ -1,3 +1,6 @@
+// The packages' version resource scripts, written line by line in the system code page, and their
+// compiling with brcc32, one after the other.
+
 #include "VersionResources.h"
 
 #include "CommandRunner.h"

@@ -1,3 +1,6 @@
+// The VirtualStore places: the redirected folders from the shell and the environment, paths
+// compared ordinally, ignoring case.
+
 #include "VirtualStore.h"
 
 #include "InstallerUtils.h"

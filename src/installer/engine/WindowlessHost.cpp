@@ -1,3 +1,5 @@
+// The host without a window: what it was given, a plain message pump, and a compile monitor using it.
+
 #include "WindowlessHost.h"
 
 #include <windows.h>

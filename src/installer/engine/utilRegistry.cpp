@@ -1,3 +1,6 @@
+// The registry helpers: string reads that ask again when the value grows meanwhile, and the
+// writable key whose raw values can be put back as they were.
+
 #include "utilRegistry.h"
 
 #include "vcl/OwnedHandle.h"

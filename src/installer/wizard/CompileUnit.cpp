@@ -1,3 +1,6 @@
+// The compile dialog: its controls made in code, the project's path shortened to fit its label, and
+// the modal wait for OK after a failed or cancelled compile.
+
 #include "CompileUnit.h"
 
 #include "ProcessPage.h"

@@ -1,3 +1,5 @@
+// The running-IDE test: four look-ups of the IDE's window classes, the application's by exact title.
+
 #include "KorDelphiUtils.h"
 
 #include <windows.h>

@@ -1,3 +1,6 @@
+// The package tree: the 18 groups with their components, the tree's filling, and the check and
+// radio toggle of a node.
+
 #include "PackageTree.h"
 
 using namespace vcl;

@@ -1,3 +1,6 @@
+// The process page: what the procedures reach of the log, the progress bar and the boxes, over-long
+// log lines cut, and the compile dialog over the main window.
+
 #include "ProcessPage.h"
 
 #include "CompileUnit.h"

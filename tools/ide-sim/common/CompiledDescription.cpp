@@ -1,3 +1,5 @@
+// The simulated .dcp text: written as its two lines, and read back for the package file it names.
+
 #include "CompiledDescription.h"
 
 #include "SimCommon.h"

@@ -1,3 +1,6 @@
+// The simulated package modules: a PE32 image laid out by hand, its DOS stub marked as ours, one
+// .idata section importing one function from each module.
+
 #include "PackageModule.h"
 
 #include <windows.h>

@@ -1,3 +1,6 @@
+// The simulated tools' shared helpers: output written straight to the handles, directive escapes
+// and targets, the call log, and 8-bit file helpers.
+
 #include "SimCommon.h"
 
 namespace sim {

@@ -1,3 +1,6 @@
+// The simulated compiler's switches: -LE, -LN, -N, -U, -I and -B taken, the rest left alone; and
+// the first folder that holds a file.
+
 #include "CompilerOptions.h"
 
 #include "../common/SimCommon.h"

@@ -1,3 +1,6 @@
+// The simulated compiler's Pascal reading: a tokenizer that leaves comments out, the requires and
+// contains clauses, the description and include directives.
+
 #include "PackageSource.h"
 
 #include <cctype>

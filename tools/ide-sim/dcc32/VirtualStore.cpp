@@ -1,3 +1,5 @@
+// The simulated compiler's redirection: full paths taken without their drive or share and put under the store's root.
+
 #include "VirtualStore.h"
 
 #include "../common/SimCommon.h"
