@@ -199,7 +199,8 @@ TEST_F(CommandRunner, TheToolsOfARunWithoutAConsoleShareOneConsole) {
 
   std::vector<DWORD> first, second;
   {
-    const TToolConsole console;
+    TToolConsole console;
+    console.Attach();
     ASSERT_TRUE(console.Attached());
     first = ConsoleOf(Run({"consoleinfo"}));
     second = ConsoleOf(Run({"consoleinfo"}));

@@ -171,13 +171,15 @@ void TPackageInstaller::InstallPackages() {
 
   host_.StartProgress(5 * static_cast<int>(packageList_.size()));
   const TPackageBuild build = PrepareBuild(compiler);
-  // Every tool of the run finds a console, the same one, made once.
-  const TToolConsole console;
+  // Every tool of the run finds a console, the same one, made once: its keeper starts while the
+  // files are written, and is attached to before the first tool.
+  TToolConsole console;
 
   if (compiler.IsDelphiFamily()) WriteDofFiles(build);
   else WriteBdsprojFiles(build);
   WriteCfgFiles(build);
   WriteVersionResources(build);
+  console.Attach();
   CompileVersionResources(build, host_);
   // The install's pause between the two compilers; the window takes no messages meanwhile.
   ::Sleep(1000);

@@ -46,12 +46,16 @@ TToolConsole::TToolConsole() {
                         nullptr, nullptr, &startup, &info))
     return;
   keeper_.Reset(info.hProcess);
+  keeperId_ = info.dwProcessId;
   const vcl::TKernelHandle thread(info.hThread);
   if (job_) ::AssignProcessToJobObject(job_.Get(), info.hProcess);
   ::ResumeThread(info.hThread);
+}
 
+void TToolConsole::Attach() {
+  if (!keeper_ || attached_ || givenUp_) return;
   const auto until = std::chrono::steady_clock::now() + kAttachWithin;
-  while (!(attached_ = ::AttachConsole(info.dwProcessId) != FALSE)) {
+  while (!(attached_ = ::AttachConsole(keeperId_) != FALSE)) {
     // Denied: this process has a console after all (one the code page test did not see), which
     // the tools inherit. Anything else: the keeper's console is not ready yet.
     if (::GetLastError() == ERROR_ACCESS_DENIED) break;
@@ -61,6 +65,7 @@ TToolConsole::TToolConsole() {
     // A Ctrl+C or a close of that console is no business of the installer's.
     ::SetConsoleCtrlHandler(nullptr, TRUE);
   } else {
+    givenUp_ = true;
     ::TerminateProcess(keeper_.Get(), 0);
   }
 }

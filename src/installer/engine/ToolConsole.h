@@ -14,12 +14,17 @@
 
 class TToolConsole {
 public:
-  // Attaches this process to a hidden console when it has none; does nothing when it has one.
+  // Starts the hidden console's keeper when this process has no console; does nothing when it has
+  // one. Returns at once: the keeper gets ready while the caller writes its files.
   TToolConsole();
   // Detaches and ends the console's keeper.
   ~TToolConsole();
   TToolConsole(const TToolConsole&) = delete;
   TToolConsole& operator=(const TToolConsole&) = delete;
+
+  // Attaches this process to the keeper's console, waiting until it is ready (at most 3 s); call it
+  // before the first tool starts. Does nothing when there is no keeper or already attached.
+  void Attach();
 
   // Whether this run made and attached a console of its own.
   bool Attached() const { return attached_; }
@@ -27,5 +32,7 @@ public:
 private:
   vcl::TKernelHandle job_;     // ends the keeper with this process, however it ends
   vcl::TKernelHandle keeper_;
+  DWORD keeperId_ = 0;
   bool attached_ = false;
+  bool givenUp_ = false;
 };
