@@ -72,6 +72,20 @@ struct TModuleTraits {
 };
 using TModuleHandle = TOwnedHandle<TModuleTraits>;
 
+// A module loaded as data (LOAD_LIBRARY_AS_DATAFILE, ..._AS_IMAGE_RESOURCE): a view of its file,
+// whose handle is the view's address with a flag in its low bits. Some loaders refuse to free a
+// damaged one (Wine checks its headers again, and fails with ERROR_BAD_EXE_FORMAT): its view is
+// then unmapped directly, so that the file is not held until the process ends.
+struct TDataModuleTraits {
+  using Handle = HMODULE;
+  static Handle None() noexcept { return nullptr; }
+  static bool IsValid(Handle h) noexcept { return h != nullptr; }
+  static void Close(Handle h) noexcept {
+    if (!::FreeLibrary(h)) ::UnmapViewOfFile(reinterpret_cast<void*>(reinterpret_cast<ULONG_PTR>(h) & ~ULONG_PTR{3}));
+  }
+};
+using TDataModuleHandle = TOwnedHandle<TDataModuleTraits>;
+
 // GDI objects: bitmaps, brushes, pens, fonts, regions.
 template <class GdiHandle>
 struct TGdiObjectTraits {

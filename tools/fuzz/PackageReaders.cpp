@@ -8,6 +8,7 @@
 #include "Readers.h"
 #include "ReplayFile.h"
 #include "ScratchFolder.h"
+#include "vcl/OwnedHandle.h"
 #include "vcl/SysUtils.h"
 
 #include <windows.h>
@@ -104,7 +105,12 @@ TCheckResult CheckPackageDescription(const std::string& input, const std::wstrin
   } catch (const EPackageError& error) {
     if (error.Message().find(packageFile) == std::wstring::npos)
       return Fail("a package that cannot be loaded is named in the error", Printable(error.Message()));
-    return std::nullopt;
+  }
+  // The install rebuilds and the uninstall deletes the packages it read: none stays held.
+  {
+    const vcl::TKernelHandle held(::CreateFileW(packageFile.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!held) return Fail("the package file is let go once read", "error " + std::to_string(::GetLastError()));
   }
   if (description.find(L'\0') != std::wstring::npos) return Fail("a description ends at its zero");
   // The loader maps the file with zeros after its end: in a file of odd length, a text may end in

@@ -104,8 +104,8 @@ bool StartsWithText(std::wstring_view text, std::wstring_view prefix, bool ignor
 }
 
 std::wstring GetPackageDescription(const std::wstring& packagePath) {
-  const vcl::TModuleHandle package(::LoadLibraryExW(packagePath.c_str(), nullptr,
-                                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+  const vcl::TDataModuleHandle package(::LoadLibraryExW(packagePath.c_str(), nullptr,
+                                                        LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
   if (!package) {
     const DWORD error = ::GetLastError();
     throw EPackageError(L"Impossible de charger le paquet " + packagePath + L".\r\n" + vcl::SysErrorMessage(error));
