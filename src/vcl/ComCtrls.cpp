@@ -3,6 +3,7 @@
 
 #include "ComCtrls.h"
 
+#include "Forms.h"
 #include "OwnedHandle.h"
 
 #include <richedit.h>
@@ -272,7 +273,12 @@ void TRichEdit::LineIndexError(int index) const {
 void TRichEdit::Dispatch(TMessage& message) {
   switch (message.Msg) {
     case CM_LOGBATCHDONE:
-      EndBatch();
+      // Between repaints the batch goes on: ending it costs nearly as much as drawing the lines,
+      // and nothing would be drawn before the next repaint anyway.
+      if (Application != nullptr && Application->BetweenRepaints())
+        Application->PostAtNextRepaint(Handle(), CM_LOGBATCHDONE);
+      else
+        EndBatch();
       break;
     case WM_GETDLGCODE:
       TWinControl::Dispatch(message);

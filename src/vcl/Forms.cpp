@@ -399,9 +399,23 @@ bool TApplication::ProcessMessage(MSG& message, UINT filter) {
 }
 
 void TApplication::ProcessMessages() {
+  const bool quick = betweenRepaints_;
+  betweenRepaints_ = false;
+  PostDeferred();
   MSG message;
   while (ProcessMessage(message)) {
   }
+  betweenRepaints_ = quick;
+}
+
+void TApplication::PostAtNextRepaint(HWND window, UINT message) {
+  const std::pair<HWND, UINT> entry{window, message};
+  if (std::find(deferred_.begin(), deferred_.end(), entry) == deferred_.end()) deferred_.push_back(entry);
+}
+
+void TApplication::PostDeferred() {
+  for (const auto& [window, message] : deferred_) ::PostMessageW(window, message, 0, 0);
+  deferred_.clear();
 }
 
 void TApplication::ProcessMessagesRepaintingEvery(std::chrono::milliseconds interval) {
@@ -412,13 +426,20 @@ void TApplication::ProcessMessagesRepaintingEvery(std::chrono::milliseconds inte
     return;
   }
   MSG message;
+  betweenRepaints_ = true;
   while (ProcessMessage(message, PM_QS_INPUT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE)) {
   }
+  betweenRepaints_ = false;
 }
 
 void TApplication::HandleMessage() {
   MSG message;
-  if (!ProcessMessage(message)) ::WaitMessage();
+  if (ProcessMessage(message)) return;
+  if (!deferred_.empty()) {
+    PostDeferred();
+    return;
+  }
+  ::WaitMessage();
 }
 
 void TApplication::Terminate() {
@@ -438,6 +459,8 @@ HWND TApplication::MessageBoxOwner() const {
 }
 
 int TApplication::MessageBox(const std::wstring& text, const std::wstring& caption, UINT flags) {
+  // The box's own loop handles them: what waits for a repaint is not held back while it shows.
+  PostDeferred();
   if (MessageBoxHook) return MessageBoxHook(text, caption, flags);
   return ::MessageBoxW(MessageBoxOwner(), text.c_str(), caption.c_str(), flags);
 }

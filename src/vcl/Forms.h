@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vcl {
@@ -140,6 +141,12 @@ public:
   // has passed since they last did here. Otherwise they would repaint the same controls hundreds
   // of times a second.
   void ProcessMessagesRepaintingEvery(std::chrono::milliseconds interval);
+  // Whether a message is being handled by the quick kind of those calls (no repaint due yet).
+  bool BetweenRepaints() const { return betweenRepaints_; }
+  // Posts `message` to `window` at the next full turn of the queue: the next repaint of
+  // ProcessMessagesRepaintingEvery, a ProcessMessages, a message box, or the message loop running
+  // out of messages. For work that only prepares a repaint, such as a log ending a batch of lines.
+  void PostAtNextRepaint(HWND window, UINT message);
   // Handles one message, waiting for one when none is there.
   void HandleMessage();
   void Terminate();
@@ -174,11 +181,14 @@ private:
   // `filter`: the PM_QS_ kinds of message to take; 0 for all.
   bool ProcessMessage(MSG& message, UINT filter = 0);
   bool IsKeyMessage(const MSG& message);
+  void PostDeferred();
 
   TCustomForm* mainForm_ = nullptr;
   std::chrono::steady_clock::time_point lastRepaint_{};
   TControl* mouseControl_ = nullptr;
   bool terminated_ = false;
+  bool betweenRepaints_ = false;
+  std::vector<std::pair<HWND, UINT>> deferred_;
 };
 
 // The program's application object (set while one exists).

@@ -235,6 +235,58 @@ TEST_F(RichEdit, AThousandFormattedLinesGoInQuicklyAndTheNewestIsInView) {
   EXPECT_EQ(log->Lines().Count(), 0);
 }
 
+// How often the log is let draw again (WM_SETREDRAW TRUE reaching it) while the hook is set.
+int redrawsAllowed = 0;
+HWND watchedLog = nullptr;
+LRESULT CALLBACK CountRedrawsAllowed(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && sent->hwnd == watchedLog && sent->message == WM_SETREDRAW && sent->wParam) ++redrawsAllowed;
+  return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// While the install lets messages through after every few bytes, lines come faster than the
+// windows repaint: the log draws them together at each repaint, not once per line, and still at
+// least every 100 ms while they come; the last one is in view once the burst ends.
+TEST_F(RichEdit, LinesBetweenRepaintsAreDrawnTogetherAtEachRepaint) {
+  constexpr auto kInterval = std::chrono::milliseconds(40);
+  constexpr auto kBurst = std::chrono::milliseconds(600);
+  watchedLog = log->Handle();
+  redrawsAllowed = 0;
+  const HHOOK hook = ::SetWindowsHookExW(WH_CALLWNDPROC, CountRedrawsAllowed, nullptr, ::GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+
+  int lines = 0;
+  std::vector<int> redrawsAtRepaint;  // the count at each 100 ms mark
+  const auto start = std::chrono::steady_clock::now();
+  auto nextMark = start + std::chrono::milliseconds(100);
+  while (std::chrono::steady_clock::now() - start < kBurst) {
+    log->AppendLine(L"Unit" + std::to_wstring(lines) + L".pas(" + std::to_wstring(lines) + L")");
+    log->FormatLastLine(0, lines % 2 ? clBlue : clBlack);
+    ++lines;
+    Application->ProcessMessagesRepaintingEvery(kInterval);
+    if (std::chrono::steady_clock::now() >= nextMark) {
+      redrawsAtRepaint.push_back(redrawsAllowed);
+      nextMark += std::chrono::milliseconds(100);
+    }
+  }
+  const int duringBurst = redrawsAllowed;
+  test::PumpMessages();
+  ::UnhookWindowsHookEx(hook);
+
+  std::printf("[ figures  ] %d lines in %lld ms between repaints every %lld ms: the log drawn again %d times\n",
+              lines, static_cast<long long>(kBurst.count()), static_cast<long long>(kInterval.count()), duringBurst);
+  // Once per repaint at most, and some more lines than that, or the test shows nothing.
+  const int repaints = static_cast<int>(kBurst / kInterval) + 2;
+  ASSERT_GT(lines, repaints + 5);
+  EXPECT_LE(duringBurst, repaints) << "the log ended its batch for nearly every line";
+  for (size_t i = 1; i < redrawsAtRepaint.size(); ++i)
+    EXPECT_GT(redrawsAtRepaint[i], redrawsAtRepaint[i - 1]) << "the log was not drawn between the marks at "
+                                                             << i * 100 << " and " << (i + 1) * 100 << " ms";
+  EXPECT_EQ(log->Lines().Count(), lines);
+  ExpectLineDrawnAs(lines - 1, {(lines - 1) % 2 ? clBlue : clBlack, 0});
+  EXPECT_TRUE(LastLineInView());
+}
+
 TEST_F(RichEdit, LeavesNoGdiObjectsBehind) {
   const auto fill = [&] {
     auto* other = new TRichEdit(&host.Form());
