@@ -3,12 +3,13 @@
 
 #include "InstallerUtils.h"
 
+#include "ModuleResources.h"
 #include "TextFiles.h"
 #include "vcl/OwnedHandle.h"
 #include "vcl/SysUtils.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <cstring>
 
 #include <objbase.h>
 #include <shlobj.h>
@@ -44,28 +45,6 @@ std::string QuotedDirectiveText(std::string_view line, size_t afterDirective) {
     }
   }
   return {};  // no closing quote
-}
-
-// Whether the `size` bytes at `data` lie in readable memory of the mapping of `module`, a module
-// loaded as data: a damaged package's resource entry may place its data anywhere, outside the
-// mapping too, where reading it would crash.
-bool LiesInMapping(const void* data, size_t size, HMODULE module) {
-  // The handle of a module loaded as data is its mapping's address with flags in its low bits.
-  const auto* mapping = reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(module) & ~std::uintptr_t{3});
-  MEMORY_BASIC_INFORMATION first{};
-  if (::VirtualQuery(mapping, &first, sizeof first) == 0) return false;
-  std::uintptr_t at = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t end = at + size;
-  if (end < at) return false;
-  while (at < end) {
-    MEMORY_BASIC_INFORMATION region{};
-    if (::VirtualQuery(reinterpret_cast<const void*>(at), &region, sizeof region) == 0) return false;
-    if (region.State != MEM_COMMIT || region.AllocationBase != first.AllocationBase ||
-        (region.Protect & (PAGE_NOACCESS | PAGE_GUARD)) != 0)
-      return false;
-    at = reinterpret_cast<std::uintptr_t>(region.BaseAddress) + region.RegionSize;
-  }
-  return true;
 }
 
 }  // namespace
@@ -104,19 +83,25 @@ bool StartsWithText(std::wstring_view text, std::wstring_view prefix, bool ignor
 }
 
 std::wstring GetPackageDescription(const std::wstring& packagePath) {
-  const vcl::TDataModuleHandle package(::LoadLibraryExW(packagePath.c_str(), nullptr,
-                                                        LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
-  if (!package) {
-    const DWORD error = ::GetLastError();
-    throw EPackageError(L"Impossible de charger le paquet " + packagePath + L".\r\n" + vcl::SysErrorMessage(error));
+  {
+    // The loader says whether the file is a module it would load, and why not: the package the
+    // IDE will load is judged as the IDE's loader judges it.
+    const vcl::TDataModuleHandle package(::LoadLibraryExW(packagePath.c_str(), nullptr,
+                                                          LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    if (!package) {
+      const DWORD error = ::GetLastError();
+      throw EPackageError(L"Impossible de charger le paquet " + packagePath + L".\r\n" + vcl::SysErrorMessage(error));
+    }
   }
-  const HRSRC resource = ::FindResourceW(package.Get(), L"DESCRIPTION", RT_RCDATA);
-  if (resource == nullptr) return {};
-  const HGLOBAL loaded = ::LoadResource(package.Get(), resource);
-  const auto* text = static_cast<const wchar_t*>(loaded != nullptr ? ::LockResource(loaded) : nullptr);
-  if (text == nullptr) return {};
+  // The resource itself is looked up in the file's bytes, every offset checked: the system's
+  // lookup follows a damaged directory wherever it points, into other memory of the process.
+  std::wstring error;
+  const std::optional<std::vector<unsigned char>> bytes = ReadModuleFile(packagePath, error);
+  if (!bytes) return {};
+  const std::optional<TModuleBytes> data = FindModuleResource(TModuleImage::Read(*bytes), static_cast<WORD>(reinterpret_cast<ULONG_PTR>(RT_RCDATA)), L"DESCRIPTION");
+  if (!data) return {};
   // Up to its zero, and never beyond the resource, whose last character may be missing.
-  const size_t length = ::SizeofResource(package.Get(), resource) / sizeof(wchar_t);
-  if (!LiesInMapping(text, length * sizeof(wchar_t), package.Get())) return {};
-  return std::wstring(text, std::find(text, text + length, L'\0'));
+  std::wstring text(data->size() / sizeof(wchar_t), L'\0');
+  if (!text.empty()) std::memcpy(text.data(), data->data(), text.size() * sizeof(wchar_t));
+  return text.substr(0, text.find(L'\0'));
 }

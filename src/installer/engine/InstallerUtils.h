@@ -32,8 +32,9 @@ public:
 };
 
 // The description a built package (.bpl) carries: its RCDATA resource "DESCRIPTION", a
-// zero-terminated UTF-16 text; empty when the package has none, or when its entry places it
-// outside the package's bytes (a damaged file). The file is loaded as data only, never run.
-// Throws EPackageError ("Impossible de charger le paquet PATH." and the system's reason on a new
-// line) when it cannot be loaded (missing, not a PE file).
+// zero-terminated UTF-16 text; empty when the package has none, or when its resource directory
+// does not hold together (a damaged file). The file is loaded as data only, never run, to ask the
+// loader whether it would load it; the resource is read from the file's bytes. Throws
+// EPackageError ("Impossible de charger le paquet PATH." and the system's reason on a new line)
+// when it cannot be loaded (missing, not a PE file).
 std::wstring GetPackageDescription(const std::wstring& packagePath);

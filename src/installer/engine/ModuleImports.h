@@ -7,14 +7,13 @@
 // Errors: nothing throws. A file that cannot be read, or whose headers or import table do not
 // hold together, gives a result that is not Ok, with a short English reason.
 
+#include "ModuleImage.h"
+
 #include <cstddef>
 #include <span>
 #include <string>
 #include <vector>
 
-// Larger files are refused unread: no module comes near it, and memory stays bounded whatever
-// file is given.
-inline constexpr std::size_t kMaxModuleFileSize = 512u * 1024 * 1024;
 
 struct TModuleImports {
   bool Ok = false;
