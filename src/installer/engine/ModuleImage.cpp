@@ -18,14 +18,6 @@ static_assert(sizeof(IMAGE_FILE_HEADER) == 20);
 static_assert(sizeof(IMAGE_SECTION_HEADER) == IMAGE_SIZEOF_SECTION_HEADER);
 static_assert(sizeof(IMAGE_DATA_DIRECTORY) == 8);
 
-// A value of the file at `offset`, which the caller has checked the file holds.
-template <class T>
-T At(TModuleBytes bytes, std::uint64_t offset) {
-  T value;
-  std::memcpy(&value, bytes.data() + offset, sizeof value);
-  return value;
-}
-
 }  // namespace
 
 TModuleImage TModuleImage::Read(TModuleBytes bytes) {

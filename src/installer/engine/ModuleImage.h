@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,6 +26,15 @@ inline constexpr std::size_t kMaxModuleFileSize = 512u * 1024 * 1024;
 // added together cannot overflow it.
 inline bool Holds(TModuleBytes bytes, std::uint64_t offset, std::uint64_t size) {
   return offset <= bytes.size() && size <= bytes.size() - offset;
+}
+
+// A value of the bytes at `offset`, which the caller has checked they hold (Holds), copied out
+// whatever its alignment there.
+template <class T>
+T At(TModuleBytes bytes, std::uint64_t offset) {
+  T value;
+  std::memcpy(&value, bytes.data() + offset, sizeof value);
+  return value;
 }
 
 class TModuleImage {

@@ -20,14 +20,6 @@ namespace {
 
 static_assert(sizeof(IMAGE_IMPORT_DESCRIPTOR) == 20);
 
-// A value at `offset` of bytes the caller has checked hold it.
-template <class T>
-T At(TModuleBytes bytes, std::uint64_t offset) {
-  T value;
-  std::memcpy(&value, bytes.data() + offset, sizeof value);
-  return value;
-}
-
 TModuleImports Failure(std::wstring reason, bool is64Bit = false) {
   TModuleImports result;
   result.Error = std::move(reason);

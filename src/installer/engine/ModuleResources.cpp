@@ -13,13 +13,6 @@ static_assert(sizeof(IMAGE_RESOURCE_DIRECTORY) == 16);
 static_assert(sizeof(IMAGE_RESOURCE_DIRECTORY_ENTRY) == 8);
 static_assert(sizeof(IMAGE_RESOURCE_DATA_ENTRY) == 16);
 
-template <class T>
-T At(TModuleBytes bytes, std::uint64_t offset) {
-  T value;
-  std::memcpy(&value, bytes.data() + offset, sizeof value);
-  return value;
-}
-
 constexpr DWORD kHighBit = 0x80000000u;
 
 struct TEntry {
