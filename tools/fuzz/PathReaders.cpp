@@ -70,16 +70,26 @@ bool SamePath(std::wstring_view a, std::wstring_view b) {
              CSTR_EQUAL;
 }
 
-std::vector<std::wstring> SplitAtSemicolons(const std::wstring& text) {
-  std::vector<std::wstring> pieces;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = text.find(L';', start);
-    pieces.push_back(text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
-    if (end == std::wstring::npos) return pieces;
-    start = end + 1;
+// The pieces of a text between its ';', one by one, as views into it: a megabyte of ';' makes a
+// million pieces, which the check walks without copying.
+class TPieces {
+public:
+  explicit TPieces(std::wstring_view text) : text_(text) {}
+  // The next piece; false after the last.
+  bool Next(std::wstring_view& piece) {
+    if (done_) return false;
+    const std::size_t end = text_.find(L';', start_);
+    piece = text_.substr(start_, end == std::wstring_view::npos ? std::wstring_view::npos : end - start_);
+    if (end == std::wstring_view::npos) done_ = true;
+    else start_ = end + 1;
+    return true;
   }
-}
+
+private:
+  std::wstring_view text_;
+  std::size_t start_ = 0;
+  bool done_ = false;
+};
 
 // The input is the folder to take out, a line break, then the search path; without a line break,
 // the whole input is the search path and the library's source folder is taken out.
@@ -101,12 +111,14 @@ TCheckResult CheckSearchPathRemoval(const std::string& input) {
                 where() + (removed ? " said removed and left it as it was" : " changed it without saying so"));
   if (folder.find(L';') != std::wstring::npos) return std::nullopt;
   // Every other entry is kept, in order: the first piece has no ';' before it and is no entry.
-  std::vector<std::wstring> kept;
-  const std::vector<std::wstring> pieces = SplitAtSemicolons(value);
-  for (std::size_t i = 0; i < pieces.size(); ++i)
-    if (i == 0 || !SamePath(pieces[i], folder)) kept.push_back(pieces[i]);
-  if (SplitAtSemicolons(result) != kept)
-    return Fail("every other entry is kept, in order", where() + " gave " + Printable(result));
+  TPieces before(value), after(result);
+  std::wstring_view piece, kept;
+  for (bool first = true; before.Next(piece); first = false) {
+    if (!first && SamePath(piece, folder)) continue;
+    if (!after.Next(kept) || kept != piece)
+      return Fail("every other entry is kept, in order", where() + " gave " + Printable(result));
+  }
+  if (after.Next(kept)) return Fail("every other entry is kept, in order", where() + " gave " + Printable(result));
   return std::nullopt;
 }
 
