@@ -368,7 +368,9 @@ std::wstring TWizardDriver::CompileDialogButtonCaption() const {
 }
 
 void TWizardDriver::ClickCompileDialogButton() {
-  const HWND dialog = CompileDialog();
+  // After a cancel or an error the dialog is hidden and shown again as a modal window: a click
+  // that comes in between waits for it.
+  const HWND dialog = WaitForCompileDialog(std::chrono::seconds(10));
   ASSERT_NE(dialog, nullptr) << "the compile dialog is not shown";
   POINT point = Middle(kCompileButton);
   ::ClientToScreen(dialog, &point);
