@@ -10,6 +10,8 @@ build=${KVCL_BUILD_DIR:-$root/build}
 # The tests choose their display themselves; by default Wine's null display driver.
 unset DISPLAY
 status=0
-(cd "$build" && ctest -j "$(nproc)" --output-on-failure) || status=$?
+# Wine now and then fails to start a test program at all (no output, a fraction of a second): a
+# failed test runs once more, its first failure still printed. A test that fails twice fails the run.
+(cd "$build" && ctest -j "$(nproc)" --output-on-failure --repeat until-pass:2) || status=$?
 WINEPREFIX="$build/wineprefix" wineserver -k 2>/dev/null || true
 exit "$status"
