@@ -53,7 +53,7 @@ TToolConsole::TToolConsole() {
 }
 
 void TToolConsole::Attach() {
-  if (!keeper_ || attached_ || givenUp_) return;
+  if (!keeper_ || attached_) return;
   const auto until = std::chrono::steady_clock::now() + kAttachWithin;
   while (!(attached_ = ::AttachConsole(keeperId_) != FALSE)) {
     // Denied: this process has a console after all (one the code page test did not see), which
@@ -65,8 +65,8 @@ void TToolConsole::Attach() {
     // A Ctrl+C or a close of that console is no business of the installer's.
     ::SetConsoleCtrlHandler(nullptr, TRUE);
   } else {
-    givenUp_ = true;
     ::TerminateProcess(keeper_.Get(), 0);
+    keeper_.Reset();
   }
 }
 

@@ -34,5 +34,4 @@ private:
   vcl::TKernelHandle keeper_;
   DWORD keeperId_ = 0;
   bool attached_ = false;
-  bool givenUp_ = false;
 };
