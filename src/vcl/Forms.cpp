@@ -432,6 +432,20 @@ void TApplication::ProcessMessagesRepaintingEvery(std::chrono::milliseconds inte
   betweenRepaints_ = false;
 }
 
+TApplication::TIdleWait TApplication::IdleWaitRepaintingEvery(std::chrono::milliseconds interval) const {
+  // Input, timers, posted and sent messages are what the quick pass handles: each wakes the loop.
+  constexpr DWORD kQuickKinds = QS_INPUT | QS_POSTMESSAGE | QS_TIMER | QS_HOTKEY | QS_SENDMESSAGE;
+  const bool paintWaiting = (HIWORD(::GetQueueStatus(QS_PAINT)) & QS_PAINT) != 0;
+  const bool drawingWaiting = paintWaiting || !deferred_.empty();
+  const auto sinceRepaint = std::chrono::steady_clock::now() - lastRepaint_;
+  if (sinceRepaint >= interval) return {QS_ALLINPUT, drawingWaiting ? 0 : INFINITE};
+  // A paint that comes while the loop waits wakes it once; from then on it waits for its turn.
+  const DWORD mask = kQuickKinds | (paintWaiting ? 0 : QS_PAINT);
+  if (!drawingWaiting) return {mask, INFINITE};
+  const auto untilRepaint = std::chrono::ceil<std::chrono::milliseconds>(interval - sinceRepaint);
+  return {mask, static_cast<DWORD>(untilRepaint.count())};
+}
+
 void TApplication::HandleMessage() {
   MSG message;
   if (ProcessMessage(message)) return;

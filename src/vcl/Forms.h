@@ -141,6 +141,16 @@ public:
   // has passed since they last did here. Otherwise they would repaint the same controls hundreds
   // of times a second.
   void ProcessMessagesRepaintingEvery(std::chrono::milliseconds interval);
+  // How such a loop waits while its work has nothing for it: the kinds of message that call for its
+  // next ProcessMessagesRepaintingEvery at once (QS_ flags), and the longest wait before the repaint
+  // that is due. A repaint waiting for its turn wakes nobody before that turn, and a repaint or a
+  // batch of lines waiting for it ends the wait when it comes; with nothing waiting, only a message
+  // ends it.
+  struct TIdleWait {
+    DWORD WakeMask;
+    DWORD TimeoutMs;  // INFINITE for no limit
+  };
+  TIdleWait IdleWaitRepaintingEvery(std::chrono::milliseconds interval) const;
   // Whether a message is being handled by the quick kind of those calls (no repaint due yet).
   bool BetweenRepaints() const { return betweenRepaints_; }
   // Posts `message` to `window` at the next full turn of the queue: the next repaint of

@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -93,9 +95,20 @@ TEST_F(CommandRunner, ReadsThatKeepFailingAreGivenUpAfterASecondAndTheCommandIsW
     pumpsAtRead.push_back(host.Pumps);
     return ERROR_ACCESS_DENIED;
   };
+  // The window's messages, as they keep coming while the runner waits: one every 100 ms.
+  const DWORD windowThread = ::GetCurrentThreadId();
+  std::atomic<bool> running{true};
+  std::thread window([&] {
+    while (running) {
+      ::PostThreadMessageW(windowThread, WM_NULL, 0, 0);
+      ::Sleep(100);
+    }
+  });
   const auto start = Clock::now();
   EXPECT_EQ(Run({"line never read", "sleep 2500"}, alwaysFail), "");
   const auto elapsed = Clock::now() - start;
+  running = false;
+  window.join();
   EXPECT_EQ(host.ErrorBoxes, std::vector<std::wstring>{kPipeReadErrorMessage});
 
   // Tried for about a second, with a pause between tries in which messages were pumped.
@@ -107,7 +120,7 @@ TEST_F(CommandRunner, ReadsThatKeepFailingAreGivenUpAfterASecondAndTheCommandIsW
   EXPECT_TRUE(std::adjacent_find(pumpsAtRead.begin(), pumpsAtRead.end(), std::greater_equal<>()) == pumpsAtRead.end())
       << "two tries without a pump between them";
 
-  // Then it waited for the command to end, still pumping.
+  // Then it waited for the command to end, still handling the messages as they came.
   EXPECT_GE(elapsed, std::chrono::milliseconds(2500));
   EXPECT_GE(host.Pumps - pumpsAtRead.back(), 5);
 }

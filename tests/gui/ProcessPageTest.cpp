@@ -2,6 +2,7 @@
 // read back line by line and character by character, the progress bar, the status label, and the
 // compile dialog over the window.
 
+#include "CommandRunner.h"
 #include "CompileUnit.h"
 #include "GuiSupport.h"
 #include "PackageInstaller.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <map>
 #include <optional>
@@ -22,6 +24,59 @@ using namespace vcl;
 namespace {
 
 constexpr int kButtonsGroup = 3;
+using Clock = std::chrono::steady_clock;
+
+// The process page with what a test learns of the install's use of it: when each line came.
+class TWatchedProcessPage : public TProcessPage {
+public:
+  using TProcessPage::TProcessPage;
+  void LogLine(const std::wstring& text) override {
+    TProcessPage::LogLine(text);
+    if (OnLine) OnLine(text);
+  }
+  std::function<void(const std::wstring&)> OnLine;
+};
+
+// When the messages a thread takes from its queue reached one window, by message.
+class TDeliveries {
+public:
+  TDeliveries(HWND window, UINT message) : window_(window), message_(message) {
+    instance_ = this;
+    hook_ = ::SetWindowsHookExW(WH_GETMESSAGE, &Hook, nullptr, ::GetCurrentThreadId());
+  }
+  ~TDeliveries() {
+    ::UnhookWindowsHookEx(hook_);
+    instance_ = nullptr;
+  }
+  // The first delivery at or after `since`; none when there was none.
+  std::optional<Clock::time_point> FirstSince(Clock::time_point since) const {
+    for (const Clock::time_point at : times_)
+      if (at >= since) return at;
+    return std::nullopt;
+  }
+
+private:
+  static LRESULT CALLBACK Hook(int code, WPARAM removed, LPARAM data) {
+    const MSG* message = reinterpret_cast<const MSG*>(data);
+    if (code == HC_ACTION && removed == PM_REMOVE && instance_ != nullptr && message->hwnd == instance_->window_ &&
+        message->message == instance_->message_)
+      instance_->times_.push_back(Clock::now());
+    return ::CallNextHookEx(nullptr, code, removed, data);
+  }
+  static inline TDeliveries* instance_ = nullptr;
+  HWND window_;
+  UINT message_;
+  HHOOK hook_;
+  std::vector<Clock::time_point> times_;
+};
+
+// The CPU time this process has used so far.
+std::chrono::duration<double> ProcessCpuTime() {
+  FILETIME created{}, ended{}, kernel{}, user{};
+  ::GetProcessTimes(::GetCurrentProcess(), &created, &ended, &kernel, &user);
+  const auto ticks = [](FILETIME time) { return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime; };
+  return std::chrono::duration<double>(static_cast<double>(ticks(kernel) + ticks(user)) / 1e7);
+}
 
 // A process page on a shown form: log, bar, status and end text, with a chosen target.
 class ProcessPage : public testing::Test {
@@ -77,7 +132,7 @@ protected:
   TDelphiCompiler compiler;
   bool endPageShown = false;
   // Made once the controls exist.
-  std::optional<TProcessPage> page;
+  std::optional<TWatchedProcessPage> page;
   std::optional<TPackageInstaller> installer;
 
 private:
@@ -259,6 +314,80 @@ TEST_F(ProcessPage, ASilentCompilerLeavesTheDialogAnsweringAndItsCancelTakenAtOn
   EXPECT_TRUE(FileExists(package)) << "the compiler did not run to its end";
   EXPECT_EQ(statusAtWait, kAbortedText);
   EXPECT_EQ(endText->Caption(), kInstallErrorText);
+}
+
+// Lines logged just after a repaint wait for the next one, which must come even while a command
+// is silent and nothing else asks for it.
+TEST_F(ProcessPage, LinesLoggedBeforeACommandsSilenceAreDrawnAtOnce) {
+  const test::TScopedEnvironment script(L"KVCL_SIM_DCC32", L"silent\nsleep 1500");
+  std::wstring folder = machine.LibraryDir() + L"Packages\\D7";
+  Application->ProcessMessagesRepaintingEvery(std::chrono::milliseconds(0));  // a repaint now
+  const TDeliveries logPaints(log->Handle(), WM_PAINT);
+  const auto logged = Clock::now();
+  page->LogLine(L"The line before the silence");
+  page->ProcessMessages();  // a quick pass: the repaint is not due yet
+  const auto start = Clock::now();
+  RunAndCapture(L"\"" + compiler.CompilerPath + L"\" KorCoreD7R.dpk", folder, *page);
+  ASSERT_GE(Clock::now() - start, std::chrono::milliseconds(1400)) << "the command was not silent";
+  const std::optional<Clock::time_point> drawn = logPaints.FirstSince(logged);
+  ASSERT_TRUE(drawn.has_value()) << "the log was never drawn";
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(*drawn - logged).count(), 100)
+      << "the line waited for the command to end";
+}
+
+// A compiler silent for a while: the lines of the project before it are drawn at once, and the
+// window's thread sleeps through the silence, also while its windows keep asking for repaints (an
+// animation), which wait for their turn instead of waking it again and again.
+TEST_F(ProcessPage, TheLinesBeforeASilenceAreDrawnAtOnceAndTheSilenceWaitedForAsleep) {
+  constexpr int kSilenceMs = 1500;
+  const std::wstring sleep = L" sleep " + std::to_wstring(kSilenceMs);
+  const test::TScopedEnvironment script(L"KVCL_SIM_DCC32", L"@KorButtonsD7R" + sleep + L"\n@KorButtonsD7Dsgn" + sleep);
+  // A project's lines are logged once it has ended: its summary is the last before the next
+  // project's silence.
+  struct TSilence {
+    Clock::time_point Start, End;
+    std::chrono::duration<double> CpuAtStart{}, CpuAtEnd{};
+  };
+  std::vector<TSilence> silences;
+  // An animation of the status label, running through the second silence.
+  TTimer animation(nullptr);
+  animation.SetEnabled(false);
+  animation.SetInterval(15);
+  animation.SetOnTimer([&](TObject*) { status->Invalidate(); });
+  page->OnLine = [&](const std::wstring& text) {
+    if (!silences.empty() && silences.back().End == Clock::time_point{}) {
+      silences.back().End = Clock::now();
+      silences.back().CpuAtEnd = ProcessCpuTime();
+      animation.SetEnabled(false);
+    }
+    if (silences.size() == 2) return;
+    // The windows repainted just before the project's last lines came (the linker's and the
+    // summary): the passes that follow them before the silence are quick ones, which leave those
+    // lines to the next repaint.
+    if (text.find(L"Turbo Incremental Link") != std::wstring::npos)
+      Application->ProcessMessagesRepaintingEvery(std::chrono::milliseconds(0));
+    if (text.find(L" lines, ") == std::wstring::npos) return;
+    silences.push_back({Clock::now(), {}, ProcessCpuTime(), {}});
+    animation.SetEnabled(silences.size() == 2);
+  };
+  const TDeliveries logPaints(log->Handle(), WM_PAINT);
+  installer->InstallPackages();
+
+  ASSERT_EQ(silences.size(), 2u);
+  for (size_t i = 0; i < silences.size(); ++i) {
+    SCOPED_TRACE(i == 0 ? "the first silence, nothing else to draw" : "the second silence, a repaint every 15 ms");
+    const TSilence& silence = silences[i];
+    ASSERT_NE(silence.End, Clock::time_point{}) << "the silence did not end with a line";
+    const auto wall = std::chrono::duration<double>(silence.End - silence.Start);
+    ASSERT_GE(wall.count(), kSilenceMs / 1000.0 * 0.9) << "no silence there";
+    const std::optional<Clock::time_point> drawn = logPaints.FirstSince(silence.Start);
+    ASSERT_TRUE(drawn.has_value()) << "the log was never drawn after the lines";
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(*drawn - silence.Start).count(), 100)
+        << "the lines waited for the compiler to speak again";
+    const double cpuShare = (silence.CpuAtEnd - silence.CpuAtStart) / wall;
+    EXPECT_LT(cpuShare, 0.10) << "the window's thread spun while the compiler was silent";
+  }
+  EXPECT_EQ(endText->Caption(), L"L'installation a r\u00e9ussie !");
 }
 
 // The wizard lets the user run the install again after an error escaped it: the bar starts from its

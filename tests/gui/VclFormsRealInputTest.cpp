@@ -3,7 +3,9 @@
 // application's form highest in the window order).
 
 #include "GuiSupport.h"
+#include "RealInput.h"
 #include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +71,32 @@ TEST(MessageBoxOwnerRealInput, TheApplicationsTopFormWhenAnotherProgramIsActive)
   dialog->Hide();
   EXPECT_EQ(Application->MessageBoxOwner(), main->Handle());
   TComponent::Free(dialog);
+}
+
+// A loop that lets messages through after every few bytes of work repaints only now and then, but
+// between its repaints it still takes the user's input at once: a click is never kept waiting.
+TEST(QuickPassRealInput, TakesAClickBetweenRepaints) {
+  test::TRealInputScope realInput;
+  test::THostForm form;
+  form->SetBounds(40, test::input::InputArea().top + 20, 200, 100);
+  auto* button = new TButton(&form.Form());
+  button->SetParent(&form.Form());
+  button->SetBounds(20, 20, 100, 30);
+  bool clicked = false;
+  button->OnClick = [&](TObject*) { clicked = true; };
+  ::SetForegroundWindow(form->Handle());
+  test::PumpMessages();
+
+  Application->ProcessMessagesRepaintingEvery(std::chrono::milliseconds(0));  // a repaint now
+  RECT place{};
+  ::GetWindowRect(button->Handle(), &place);
+  test::input::ClickAt({(place.left + place.right) / 2, (place.top + place.bottom) / 2});
+  // The next repaint is an hour away: every pass from now on is a quick one.
+  for (int i = 0; i < 200 && !clicked; ++i) {
+    Application->ProcessMessagesRepaintingEvery(std::chrono::hours(1));
+    ::Sleep(10);
+  }
+  EXPECT_TRUE(clicked) << "the click waited for the next repaint";
 }
 
 }  // namespace

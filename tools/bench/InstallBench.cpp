@@ -6,7 +6,8 @@
 //   install-bench [RUNS]
 //
 // Prints the median of RUNS runs (default 3) of each, the install less its fixed one-second
-// pause, and their ratio. Works in a scratch folder and a scratch registry key, removed at the end.
+// pause, and their ratio, and the installer's own CPU time as a share of its wall time. Works in a
+// scratch folder and a scratch registry key, removed at the end.
 
 #include "BenchProcess.h"
 #include "PackageInstaller.h"
@@ -49,6 +50,16 @@ void RemoveTree(const std::wstring& folder) {
     ::FindClose(search);
   }
   ::RemoveDirectoryW(folder.c_str());
+}
+
+// The CPU time this process has used so far, user and kernel.
+double OwnCpuSeconds() {
+  FILETIME created{}, ended{}, kernel{}, user{};
+  ::GetProcessTimes(::GetCurrentProcess(), &created, &ended, &kernel, &user);
+  const auto ticks = [](FILETIME time) {
+    return static_cast<double>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+  };
+  return (ticks(kernel) + ticks(user)) / 1e7;
 }
 
 double Median(std::vector<double> values) {
@@ -96,6 +107,7 @@ int wmain(int argc, wchar_t** argv) {
   };
 
   std::vector<double> installTimes;
+  std::vector<double> cpuShares;  // the installer's CPU time over its wall time, pause included
   std::vector<double> bareTimes;
   std::vector<std::string> calls;
   long long logLines = 0;
@@ -109,8 +121,11 @@ int wmain(int argc, wchar_t** argv) {
         [](const std::wstring& text) { std::fwprintf(stderr, L"error box: %ls\n", text.c_str()); });
     TPackageInstaller installer(host);
     const auto start = Clock::now();
+    const double cpuBefore = OwnCpuSeconds();
     installer.InstallPackages();
-    installTimes.push_back(std::chrono::duration<double>(Clock::now() - start).count() - 1.0);
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    installTimes.push_back(wall - 1.0);
+    cpuShares.push_back((OwnCpuSeconds() - cpuBefore) / wall);
     if (!host.EndText.empty()) std::fwprintf(stderr, L"install ended with: %ls\n", host.EndText.c_str());
     logLines = lines;
     if (const auto bytes = ReadFileBytes(callLog)) calls = SplitLines(*bytes);
@@ -131,6 +146,7 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("  InstallPackages less its 1 s pause: %8.2f s\n", install);
   std::printf("  the same tool runs, bare loop:      %8.2f s\n", bare);
   std::printf("  ratio: %.3f (installer's own share: %.1f %%)\n", install / bare, 100.0 * (install - bare) / bare);
+  std::printf("  the installer's CPU time: %.1f %% of its wall time (its pause included)\n", 100.0 * Median(cpuShares));
 
   ::RegCloseKey(root);
   ::RegDeleteTreeW(HKEY_CURRENT_USER, registryBase.c_str());

@@ -8,7 +8,8 @@
 //
 //   wizard-install-bench [RUNS]
 //
-// Prints every run and the median of RUNS runs (default 3) of each, as seconds and as ratios.
+// Prints every run and the median of RUNS runs (default 3) of each, as seconds and as ratios, with
+// the installer's own CPU time as a share of its wall time.
 // Registers the simulated IDE in the user's own Borland keys, as the program reads them, and
 // removes it at the end: run it while no test runs in the same Wine prefix.
 
@@ -23,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,7 +79,7 @@ void DeleteFiles(const std::wstring& folder, const wchar_t* pattern) {
 class TProgram {
 public:
   // Without this program's console, as a program started from the desktop.
-  explicit TProgram(std::wstring commandLine) {
+  explicit TProgram(std::wstring commandLine) : commandLine_(commandLine) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
@@ -87,7 +89,10 @@ public:
     ::CloseHandle(info.hThread);
     process_.Reset(info.hProcess);
     id_ = info.dwProcessId;
+    cpu_.emplace(process_.Get(), commandLine_);
   }
+  // The CPU time it has used so far (its last reading once it has ended, under Wine).
+  double CpuSeconds() { return cpu_ ? cpu_->Seconds() : 0; }
   ~TProgram() {
     if (process_ && ::WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT) ::TerminateProcess(process_.Get(), 1);
   }
@@ -95,8 +100,10 @@ public:
   bool Ended(DWORD waitMs) const { return !process_ || ::WaitForSingleObject(process_.Get(), waitMs) == WAIT_OBJECT_0; }
 
 private:
+  std::wstring commandLine_;
   vcl::TKernelHandle process_;
   DWORD id_ = 0;
+  std::optional<TProcessCpu> cpu_;
 };
 
 // The wizard's footer button on the right: its window text is its caption.
@@ -168,14 +175,21 @@ Clock::time_point ClickOn(HWND window) {
   return clicked;
 }
 
+// What a timed install took: its wall time and the installer's CPU time meanwhile.
+struct TRun {
+  double Seconds = -1;
+  double CpuSeconds = 0;
+  double CpuShare() const { return Seconds > 0 ? CpuSeconds / Seconds : 0; }
+};
+
 // The wizard from its start to its process page, then timed from the click on "Installer" to
 // "Fermer"; a negative time when it did not get there.
-double RunWizard(const std::wstring& installer) {
+TRun RunWizard(const std::wstring& installer) {
   TProgram wizard(L"\"" + installer + L"\"");
   HWND next = nullptr;
   if (!WaitUntil([&] { return (next = NextButtonOf(wizard.Id())) != nullptr; }, 30s)) {
     std::fprintf(stderr, "wizard-install-bench: the wizard's window did not show\n");
-    return -1;
+    return {};
   }
   ::SetForegroundWindow(::GetAncestor(next, GA_ROOT));
   // Welcome, task, target, packages: four clicks to the process page.
@@ -183,17 +197,25 @@ double RunWizard(const std::wstring& installer) {
   if (!WaitUntil([&] { return TextOf(next) == L"Installer"; }, 10s)) {
     std::fprintf(stderr, "wizard-install-bench: the process page did not come (the button reads \"%ls\")\n",
                  TextOf(next).c_str());
-    return -1;
+    return {};
   }
+  const double cpuBefore = wizard.CpuSeconds();
   const auto start = ClickOn(next);
-  if (!WaitUntil([&] { return TextOf(next) == L"Fermer"; }, 600s)) {
+  if (!WaitUntil(
+          [&] {
+            wizard.CpuSeconds();
+            return TextOf(next) == L"Fermer";
+          },
+          600s)) {
     std::fprintf(stderr, "wizard-install-bench: the install did not end\n");
-    return -1;
+    return {};
   }
-  const double seconds = Seconds(Clock::now() - start);
+  TRun run;
+  run.Seconds = Seconds(Clock::now() - start);
+  run.CpuSeconds = wizard.CpuSeconds() - cpuBefore;
   ClickOn(next);
   wizard.Ended(30000);
-  return seconds;
+  return run;
 }
 
 }  // namespace
@@ -231,7 +253,7 @@ int wmain(int argc, wchar_t** argv) {
     return 1;
   }
 
-  std::vector<double> floorTimes, silentTimes, wizardTimes;
+  std::vector<double> floorTimes, silentTimes, wizardTimes, silentCpuShares, wizardCpuShares;
   for (int run = 0; run < runs; ++run) {
     removeBuiltPackages();
     auto start = Clock::now();
@@ -244,14 +266,19 @@ int wmain(int argc, wchar_t** argv) {
     RunDiscardingOutput(silent + L"uninstall -ide 7", L"");
     removeBuiltPackages();
     start = Clock::now();
-    RunDiscardingOutput(silent + L"install -ide 7", L"", DETACHED_PROCESS);
+    double silentCpu = 0;
+    RunDiscardingOutput(silent + L"install -ide 7", L"", DETACHED_PROCESS, &silentCpu);
     silentTimes.push_back(Seconds(Clock::now() - start));
+    silentCpuShares.push_back(silentCpu / silentTimes.back());
 
     RunDiscardingOutput(silent + L"uninstall -ide 7", L"");
     removeBuiltPackages();
-    wizardTimes.push_back(RunWizard(installer));
-    std::printf("run %d: floor %.2f s, -silent %.2f s, wizard %.2f s\n", run + 1, floorTimes.back(), silentTimes.back(),
-                wizardTimes.back());
+    const TRun wizardRun = RunWizard(installer);
+    wizardTimes.push_back(wizardRun.Seconds);
+    wizardCpuShares.push_back(wizardRun.CpuShare());
+    std::printf("run %d: floor %.2f s, -silent %.2f s (CPU %.2f s, %.1f %%), wizard %.2f s (CPU %.2f s, %.1f %%)\n",
+                run + 1, floorTimes.back(), silentTimes.back(), silentCpu, 100 * silentCpuShares.back(),
+                wizardRun.Seconds, wizardRun.CpuSeconds, 100 * wizardRun.CpuShare());
     std::fflush(stdout);
   }
 
@@ -263,6 +290,8 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("  wizard, \"Installer\" to \"Fermer\":     %7.2f s   %.3f   (less its 1 s pause: %.2f s, %.3f)\n", wizard,
               wizard / floor, wizard - 1.0, (wizard - 1.0) / floor);
   std::printf("  wizard / -silent:                              %.3f\n", wizard / silentTime);
+  std::printf("  the installer's CPU time, share of its wall time: -silent %.1f %%, wizard %.1f %%\n",
+              100 * Median(silentCpuShares), 100 * Median(wizardCpuShares));
 
   RunDiscardingOutput(silent + L"uninstall -ide 7", L"");
   RunDiscardingOutput(idesim + L" unregister", L"");

@@ -5,6 +5,7 @@
 
 #include "vcl/OwnedHandle.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -22,8 +23,8 @@ constexpr DWORD kPipeBufferSize = 4096;
 // A failed read may be a passing fault, so reading goes on; a pipe whose every read has failed
 // for this long will not recover.
 constexpr std::chrono::milliseconds kGiveUpAfter{1000};
-// The pause between tries of a failing read, and the longest the host waits for a pump while the
-// runner waits for the command to end: short enough that the window stays responsive.
+// The pause between tries of a failing read (a start that Wine failed, too): short enough that the
+// window stays responsive.
 constexpr DWORD kPauseMs = 50;
 
 // The output pipe's name: one of this process's own, never used before.
@@ -115,16 +116,25 @@ bool StartHidden(const std::wstring& commandLine, const std::wstring& workingFol
   return true;
 }
 
-// Waits a short while, less when a window message arrives, then lets the host handle messages.
+// Waits until `object` is signalled (none: only for the host), a message the host wants arrives or
+// the host's next pass is due, whichever comes first; at most `limitMs`. MWMO_INPUTAVAILABLE: a
+// message already in the queue ends the wait too, not only one that arrives during it.
+DWORD WaitForObjectOrHost(HANDLE object, ICommandRunnerHost& host, DWORD limitMs = INFINITE) {
+  const TMessageWait wait = host.MessageWait();
+  return ::MsgWaitForMultipleObjectsEx(object != nullptr ? 1 : 0, object != nullptr ? &object : nullptr,
+                                       std::min(wait.TimeoutMs, limitMs), wait.WakeMask, MWMO_INPUTAVAILABLE);
+}
+
+// Waits a short while, less when the host wants a pass, then lets it handle its messages.
 void PauseAndPump(ICommandRunnerHost& host) {
-  ::MsgWaitForMultipleObjects(0, nullptr, FALSE, kPauseMs, QS_ALLINPUT);
+  WaitForObjectOrHost(nullptr, host, kPauseMs);
   host.ProcessMessages();
 }
 
 // Waits for the process to end while the host keeps handling messages.
 void WaitForEndPumping(HANDLE process, ICommandRunnerHost& host) {
   for (;;) {
-    const DWORD result = ::MsgWaitForMultipleObjects(1, &process, FALSE, kPauseMs, QS_ALLINPUT);
+    const DWORD result = WaitForObjectOrHost(process, host);
     if (result == WAIT_OBJECT_0 || result == WAIT_FAILED) return;
     host.ProcessMessages();
   }
@@ -138,9 +148,9 @@ TPipeReadFunction PumpingPipeRead(ICommandRunnerHost& host) {
   return [done, &host](HANDLE pipe, char* buffer, DWORD size, DWORD& got) -> DWORD {
     got = 0;
     if (!*done) return ERROR_NOT_ENOUGH_MEMORY;  // no event could be made for the run
+    // ReadFile itself resets the event as the read begins.
     OVERLAPPED overlapped{};
     overlapped.hEvent = done->Get();
-    ::ResetEvent(overlapped.hEvent);
     if (!::ReadFile(pipe, buffer, size, nullptr, &overlapped)) {
       const DWORD error = ::GetLastError();
       if (error != ERROR_IO_PENDING) return error;
@@ -158,10 +168,9 @@ TPipeReadFunction PumpingPipeRead(ICommandRunnerHost& host) {
         }
       } pending{pipe, &overlapped};
       for (;;) {
-        const DWORD woken =
-            ::MsgWaitForMultipleObjectsEx(1, &overlapped.hEvent, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        const DWORD woken = WaitForObjectOrHost(overlapped.hEvent, host);
         if (woken == WAIT_OBJECT_0) break;
-        if (woken != WAIT_OBJECT_0 + 1) {
+        if (woken != WAIT_OBJECT_0 + 1 && woken != WAIT_TIMEOUT) {
           const DWORD waitError = ::GetLastError();
           return waitError != ERROR_SUCCESS ? waitError : ERROR_INVALID_HANDLE;
         }

@@ -17,6 +17,12 @@ void TProcessPage::ProcessMessages() {
   if (Application != nullptr) Application->ProcessMessagesRepaintingEvery(kRepaintInterval);
 }
 
+TMessageWait TProcessPage::MessageWait() {
+  if (Application == nullptr) return {};
+  const TApplication::TIdleWait wait = Application->IdleWaitRepaintingEvery(kRepaintInterval);
+  return {wait.WakeMask, wait.TimeoutMs};
+}
+
 void TProcessPage::ShowErrorBox(const std::wstring& text) {
   if (Application != nullptr) Application->MessageBox(text, Application->Title, MB_OK | MB_ICONERROR);
 }

@@ -46,6 +46,7 @@ public:
   TProcessPage(TControls controls, TWindow window) : controls_(controls), window_(std::move(window)) {}
 
   void ProcessMessages() override;
+  TMessageWait MessageWait() override;
   void ShowErrorBox(const std::wstring& text) override;
   void LogLine(const std::wstring& text) override;
   void StepProgress() override;
