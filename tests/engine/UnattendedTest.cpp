@@ -29,7 +29,10 @@ protected:
     const std::wstring documents = machine.Folder().Path() + L"Documents";
     environment.Detection.DocumentsFolder = [documents] { return documents; };
     environment.IsDelphiRunning = [this] { return ideRunning; };
-    environment.Output = [this](const std::wstring& line) { lines.push_back(line); };
+    environment.Output = [this](const std::wstring& line) {
+      lines.push_back(line);
+      if (onLine) onLine(line);
+    };
     environment.Machine = loadEnvironment ? *loadEnvironment : machine.Machine();
     return RunUnattended(arguments, environment);
   }
@@ -52,6 +55,8 @@ protected:
   std::vector<std::wstring> lines;
   bool ideRunning = false;
   std::optional<TLoadEnvironment> loadEnvironment;  // none: the simulated machine's
+  // Called with each line of a run, as it comes: the test's other program acts there.
+  std::function<void(const std::wstring&)> onLine;
 };
 
 TEST_F(Unattended, InstallThenVerifyThenUninstallThenVerify) {
@@ -86,11 +91,19 @@ TEST_F(Unattended, ACompileErrorIsExitCodeOneWithTheFailingLine) {
 }
 
 TEST_F(Unattended, APackageThatCannotBeReadIsExitCodeFourAndTheRegistryIsAsBefore) {
-  // The design package's compile ends at once and writes nothing.
-  const test::TScopedEnvironment script(L"KVCL_SIM_DCC32", L"@KorButtonsD7Dsgn exit 0");
+  // Another program (a virus scanner, say) spoils the design package as soon as the compiler has
+  // written it.
+  const std::wstring design = BplDir() + L"KorButtonsD7Dsgn.bpl";
+  bool spoiled = false;
+  onLine = [&](const std::wstring&) {
+    if (spoiled || !vcl::FileExists(design)) return;
+    spoiled = true;
+    test::WriteBytes(design, "not a package");
+  };
   const std::wstring before = SearchPath();
   EXPECT_EQ(Run({L"install", L"-packages", L"KorButtons"}), uePlatformError);
-  EXPECT_EQ(lines.back().rfind(L"Impossible de charger le paquet " + BplDir() + L"KorButtonsD7Dsgn.bpl.", 0), 0u);
+  EXPECT_TRUE(spoiled);
+  EXPECT_EQ(lines.back().rfind(L"Impossible de charger le paquet " + design + L".", 0), 0u);
   EXPECT_EQ(SearchPath(), before);
 }
 
