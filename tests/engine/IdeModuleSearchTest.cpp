@@ -142,14 +142,15 @@ TEST(VirtualStore, RedirectsOnlyWhatLiesInAProtectedFolder) {
     SCOPED_TRACE(test::Ansi(c.Path));
     EXPECT_EQ(store.CopyOf(c.Path), c.Copy);
     const std::vector<std::wstring> places = store.PlacesToLook(c.Path);
-    ASSERT_FALSE(places.empty());
-    EXPECT_EQ(places.front(), c.Path) << "the real place first";
-    EXPECT_EQ(places.size(), std::wstring(c.Copy).empty() ? 1u : 2u);
+    // As a redirected program sees it: the copy first, the real place last.
+    const std::vector<std::wstring> expected =
+        std::wstring(c.Copy).empty() ? std::vector<std::wstring>{c.Path} : std::vector<std::wstring>{c.Copy, c.Path};
+    EXPECT_EQ(places, expected);
   }
   EXPECT_EQ(TVirtualStore().CopyOf(L"C:\\Program Files\\X.bpl"), L"");
 }
 
-TEST(VirtualStore, TheRealFileFirstThenTheCopy) {
+TEST(VirtualStore, TheCopyWhereverItExistsElseTheRealFile) {
   test::TTempFolder folder;
   const std::wstring programs = folder.Make(L"Program Files");
   const TVirtualStore store(folder.Path() + L"VirtualStore", {programs});
@@ -157,11 +158,13 @@ TEST(VirtualStore, TheRealFileFirstThenTheCopy) {
   const std::wstring copy = store.CopyOf(real);
   ASSERT_FALSE(copy.empty());
   EXPECT_EQ(store.Locate(real), L"");
+  test::WriteBytes(real, "real");
+  EXPECT_EQ(store.Locate(real), real);
   ASSERT_TRUE(::SHCreateDirectoryExW(nullptr, vcl::ExtractFilePath(copy).c_str(), nullptr) == ERROR_SUCCESS);
   test::WriteBytes(copy, "copy");
   EXPECT_EQ(store.Locate(real), copy);
-  test::WriteBytes(real, "real");
-  EXPECT_EQ(store.Locate(real), real);
+  ::DeleteFileW(real.c_str());
+  EXPECT_EQ(store.Locate(real), copy);
 }
 
 }  // namespace

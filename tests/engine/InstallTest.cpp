@@ -348,26 +348,149 @@ protected:
   InstallWithoutCompiler() : Install({L"7"}, L"--no-compiler") {}
 };
 
-// The runner's box for every project, then the first design package cannot be loaded: that error
-// ends the install, and the registry is as it was.
-TEST_F(InstallWithoutCompiler, EndsWithThePackageLoadErrorAndTheRegistryAsBefore) {
+// The compiler cannot be started: the runner's box once, then the build stops at the first project
+// with a line saying so, and the registry is as it was.
+TEST_F(InstallWithoutCompiler, StopsAtTheFirstProjectAfterOneBoxWithTheRegistryAsBefore) {
   Target(70);
   const std::wstring before = SearchPath(kD7Key);
-  try {
-    installer.InstallPackages();
-    FAIL() << "no error";
-  } catch (const vcl::Exception& error) {
-    EXPECT_EQ(error.Message().rfind(L"Impossible de charger le paquet " + host.Compiler->BplDir +
-                                        L"KorAppD7Dsgn.bpl.\r\n", 0),
-              0u)
-        << test::Ansi(error.Message());
-  }
-  EXPECT_EQ(host.ErrorBoxes, std::vector<std::wstring>(37, kCannotExecuteMessage));
+  installer.InstallPackages();
+  EXPECT_EQ(host.ErrorBoxes, std::vector<std::wstring>{kCannotExecuteMessage});
+  ASSERT_FALSE(host.Log.empty());
+  EXPECT_EQ(host.Log.back().Text, L"Fatal: DCC32.EXE could not be started to compile KorCoreD7R.dpk");
+  EXPECT_EQ(host.Log.back().Style, logBold);
+  EXPECT_EQ(host.Log.back().Colour, vcl::clRed);
+  EXPECT_EQ(installer.FailureReason(), L"Erreur");
+  EXPECT_NE(std::find(host.Events.begin(), host.Events.end(), L"end Erreur|Aborted."), host.Events.end());
   EXPECT_EQ(SearchPath(kD7Key), before);
   EXPECT_TRUE(KnownPackages(kD7Key).empty());
-  EXPECT_FALSE(host.EndPageShown);
-  // The projects counted as compiled; then KorCore's registry step, and nothing after the error.
-  EXPECT_EQ(host.Events.back(), L"step 75");
+  EXPECT_EQ(host.EndText, kInstallErrorText);
+  EXPECT_TRUE(host.EndPageShown);
+  EXPECT_EQ(host.Position, 37) << "only the resource scripts count as done";
+}
+
+// A library installed before, so that the older packages are in place when a compile of KorButtons'
+// runtime project is scripted to end as a compiler may end.
+class InstallOverAnEarlierInstall : public Install {
+protected:
+  void SetUp() override {
+    Target(70);
+    CheckOnly({kButtonsGroup});
+    installer.InstallPackages();
+    ASSERT_EQ(host.EndText, L"(success text)");
+    ASSERT_EQ(KnownPackages(kD7Key).size(), 1u);
+  }
+
+  struct TCase {
+    const char* Name;
+    std::vector<const wchar_t*> Script;  // directives for KorButtonsD7R
+    const wchar_t* Line;                 // the installer's own line that stops the build; none: no such line
+    bool Fails;
+    const wchar_t* Said = nullptr;  // a line of the compiler's that the log holds
+    std::function<void()> Prepare = {};
+  };
+
+  // One install per case over the earlier one: where the build stopped, the line that stopped it
+  // (last in the log, bold red), the registry and the end text.
+  void Check(const TCase& c) {
+    SCOPED_TRACE(c.Name);
+    if (c.Prepare) c.Prepare();
+    std::wstring script;
+    for (const wchar_t* directive : c.Script) script += L"@KorButtonsD7R " + std::wstring(directive) + L"\n";
+    const test::TScopedEnvironment scripted(L"KVCL_SIM_DCC32", script);
+    std::remove(test::Ansi(callLog).c_str());
+    const std::wstring searchPathBefore = SearchPath(kD7Key);
+    const std::vector<std::wstring> knownBefore = KnownPackages(kD7Key);
+
+    test::TInstallRecorder recorder;
+    recorder.Compiler = host.Compiler;
+    recorder.Library = host.Library;
+    recorder.Groups = host.Groups;
+    TPackageInstaller run(recorder, LibraryPackageNames(), machine.Machine());
+    run.InstallPackages();
+
+    std::vector<std::string> compiled;
+    for (const std::string& call : CompilerCalls()) compiled.push_back(call.substr(call.rfind(' ') + 1));
+    std::vector<std::string> expected = {"KorCoreD7R.dpk", "KorButtonsD7R.dpk"};
+    if (!c.Fails) expected.push_back("KorButtonsD7Dsgn.dpk");
+    EXPECT_EQ(compiled, expected) << "the build stops at the project that failed";
+    size_t installersLines = 0;
+    for (const test::TLoggedLine& line : recorder.Log)
+      if (line.Text.starts_with(L"Fatal: DCC32.EXE ")) ++installersLines;
+    if (c.Said != nullptr) {
+      const auto said = std::find_if(recorder.Log.begin(), recorder.Log.end(),
+                                     [&](const test::TLoggedLine& line) { return line.Text == c.Said; });
+      EXPECT_NE(said, recorder.Log.end()) << test::Ansi(c.Said);
+    }
+    if (c.Line != nullptr) {
+      EXPECT_EQ(installersLines, 1u);
+      ASSERT_FALSE(recorder.Log.empty());
+      EXPECT_EQ(recorder.Log.back().Text, c.Line);
+      EXPECT_EQ(recorder.Log.back().Style, logBold);
+      EXPECT_EQ(recorder.Log.back().Colour, vcl::clRed);
+    } else {
+      EXPECT_EQ(installersLines, 0u);
+    }
+    EXPECT_EQ(recorder.EndText, c.Fails ? kInstallErrorText : L"(success text)");
+    EXPECT_TRUE(recorder.EndPageShown);
+    EXPECT_EQ(KnownPackages(kD7Key), knownBefore);
+    EXPECT_EQ(SearchPath(kD7Key), c.Fails ? searchPathBefore : searchPathBefore + L";" + machine.LibraryDir() + L"Source");
+    if (HasFailure())
+      for (const test::TLoggedLine& line : recorder.Log) std::printf("  %s\n", test::Ansi(line.Text).c_str());
+  }
+
+  std::wstring Package() const { return host.Compiler->BplDir + L"KorButtonsD7R.bpl"; }
+};
+
+// A non-zero exit code, or an exit with 0 that wrote no package, without an error line: the older
+// package must not be taken for a new one.
+TEST_F(InstallOverAnEarlierInstall, ACompileThatFailedWithoutAnErrorLineStopsTheBuild) {
+  const std::wstring notWritten =
+      L"Fatal: DCC32.EXE ended without writing " + Package() + L" while compiling KorButtonsD7R.dpk";
+  const TCase cases[] = {
+      {"ended from the task manager", {L"exit 1"},
+       L"Fatal: DCC32.EXE ended with exit code 1 while compiling KorButtonsD7R.dpk", true},
+      {"a run-time error", {L"line Runtime error 217 at 0040A1B2", L"exit 217"},
+       L"Fatal: DCC32.EXE ended with exit code 217 while compiling KorButtonsD7R.dpk", true,
+       L"Runtime error 217 at 0040A1B2"},
+      {"exit(-1), which is no failure to start", {L"exit 0xFFFFFFFF"},
+       L"Fatal: DCC32.EXE ended with exit code 0xFFFFFFFF while compiling KorButtonsD7R.dpk", true},
+      {"a breakpoint", {L"exit 0x80000003"},
+       L"Fatal: DCC32.EXE ended abnormally (exit code 0x80000003) while compiling KorButtonsD7R.dpk", true},
+      {"an access violation", {L"exit 0xC0000005"},
+       L"Fatal: DCC32.EXE ended abnormally (exit code 0xC0000005) while compiling KorButtonsD7R.dpk", true},
+      {"an edition without command-line compiling", {L"line This edition cannot compile from the command line.", L"exit 0"},
+       notWritten.c_str(), true},
+      {"another project's up-to-date line", {L"line KorCoreD7R.bpl is up to date.", L"exit 0"}, notWritten.c_str(), true},
+  };
+  for (const TCase& c : cases) Check(c);
+}
+
+// A compile that succeeded (with warnings, or finding its package up to date) goes on; one that
+// said its error gets no line of the installer's after it.
+TEST_F(InstallOverAnEarlierInstall, ACompileThatSucceededOrSaidItsErrorGetsNoLineOfTheInstallers) {
+  const std::wstring project = machine.LibraryDir() + L"Packages\\D7\\KorButtonsD7R.dpk";
+  const std::string projectText = test::ReadBytes(project);
+  const auto lastWrite = [this] {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    ::GetFileAttributesExW(Package().c_str(), GetFileExInfoStandard, &data);
+    return (ULONGLONG{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
+  };
+  const ULONGLONG builtBefore = lastWrite();
+  // Written again, the project is newer than its package: the package is built anew.
+  Check({"warnings", {L"warning"}, nullptr, false, L"KorButtonsD7R.dpk(14) Warning: Comparison always evaluates to True",
+         [&] { test::WriteBytes(project, projectText); }});
+  EXPECT_NE(lastWrite(), builtBefore) << "the package was not built anew";
+  Check({"up to date", {}, nullptr, false, L"KorButtonsD7R.bpl is up to date."});
+  Check({"an error line", {L"error"}, nullptr, true,
+         L"KorButtonsD7R.dpk(20) Fatal: Could not compile used unit 'KorButtonsD7R.dpk'"});
+}
+
+// Only the system's fault statuses read as a crash; any other code is the program's own.
+TEST(CompilerExitCode, OnlyTheSystemsFaultStatusesAreAbnormalEnds) {
+  for (const DWORD code : {0xC0000000u, 0xC0000005u, 0xC00000FDu, 0xC0FFFFFFu, 0x80000001u, 0x80000003u, 0x80000004u})
+    EXPECT_TRUE(EndedAbnormally(code)) << std::hex << code;
+  for (const DWORD code : {0u, 1u, 217u, 259u, 0x80000000u, 0x80000005u, 0xBFFFFFFFu, 0xC1000000u, 0xE0434352u, 0xFFFFFFFFu})
+    EXPECT_FALSE(EndedAbnormally(code)) << std::hex << code;
 }
 
 TEST_F(Install, AFailureHalfwayThroughTheRegistrationPutsTheRegistryBack) {

@@ -29,7 +29,10 @@ protected:
     const std::wstring documents = machine.Folder().Path() + L"Documents";
     environment.Detection.DocumentsFolder = [documents] { return documents; };
     environment.IsDelphiRunning = [this] { return ideRunning; };
-    environment.Output = [this](const std::wstring& line) { lines.push_back(line); };
+    environment.Output = [this](const std::wstring& line) {
+      lines.push_back(line);
+      if (onLine) onLine(line);
+    };
     environment.Machine = loadEnvironment ? *loadEnvironment : machine.Machine();
     return RunUnattended(arguments, environment);
   }
@@ -52,6 +55,8 @@ protected:
   std::vector<std::wstring> lines;
   bool ideRunning = false;
   std::optional<TLoadEnvironment> loadEnvironment;  // none: the simulated machine's
+  // Called with each line of a run, as it comes: the test's other program acts there.
+  std::function<void(const std::wstring&)> onLine;
 };
 
 TEST_F(Unattended, InstallThenVerifyThenUninstallThenVerify) {
@@ -86,12 +91,55 @@ TEST_F(Unattended, ACompileErrorIsExitCodeOneWithTheFailingLine) {
 }
 
 TEST_F(Unattended, APackageThatCannotBeReadIsExitCodeFourAndTheRegistryIsAsBefore) {
-  // The design package's compile ends at once and writes nothing.
-  const test::TScopedEnvironment script(L"KVCL_SIM_DCC32", L"@KorButtonsD7Dsgn exit 0");
+  // Another program (a virus scanner, say) spoils the design package as soon as the compiler has
+  // written it.
+  const std::wstring design = BplDir() + L"KorButtonsD7Dsgn.bpl";
+  bool spoiled = false;
+  onLine = [&](const std::wstring&) {
+    if (spoiled || !vcl::FileExists(design)) return;
+    spoiled = true;
+    test::WriteBytes(design, "not a package");
+  };
   const std::wstring before = SearchPath();
   EXPECT_EQ(Run({L"install", L"-packages", L"KorButtons"}), uePlatformError);
-  EXPECT_EQ(lines.back().rfind(L"Impossible de charger le paquet " + BplDir() + L"KorButtonsD7Dsgn.bpl.", 0), 0u);
+  EXPECT_TRUE(spoiled);
+  EXPECT_EQ(lines.back().rfind(L"Impossible de charger le paquet " + design + L".", 0), 0u);
   EXPECT_EQ(SearchPath(), before);
+}
+
+// Delphi's package folder redirected: the packages an earlier install wrote in place are there, and
+// the copies a redirected compiler wrote since, with another description and one more package
+// needed. The IDE sees the copies; so do the registration, verify and the search for what the
+// packages need.
+TEST_F(Unattended, WhereAPackageAndItsVirtualStoreCopyBothLieTheCopyIsRead) {
+  const std::wstring store = machine.Folder().Path() + L"VirtualStore";
+  loadEnvironment = machine.Machine();
+  loadEnvironment->Store = TVirtualStore(store, {machine.Folder().Path() + L"Borland"});
+  ASSERT_EQ(Run({L"install", L"-packages", L"KorButtons"}), ueDone);
+
+  const std::wstring projects = machine.LibraryDir() + L"Packages\\D7\\";
+  std::string project = test::ReadBytes(projects + L"KorButtonsD7Dsgn.dpk");
+  const std::string description = "{$DESCRIPTION 'KVCL Buttons Components'}";
+  ASSERT_NE(project.find(description), std::string::npos);
+  project.replace(project.find(description), description.size(), "{$DESCRIPTION 'KVCL Buttons, the copy'}");
+  ASSERT_NE(project.find("requires\r\n"), std::string::npos);
+  project.replace(project.find("requires\r\n"), 10, "requires\r\n  OnlyTheCopy,\r\n");
+  test::WriteBytes(projects + L"KorButtonsD7Dsgn.dpk", project);
+  test::WriteBytes(projects + L"OnlyTheCopy.dcp", "DCP OnlyTheCopy\r\nBPL=OnlyTheCopy.bpl\r\n");
+  const test::TScopedEnvironment redirected(L"KVCL_SIM_DCC32", L"virtualstore " + store);
+  EXPECT_EQ(Run({L"install", L"-packages", L"KorButtons"}), ueFailed);
+
+  const std::wstring design = BplDir() + L"KorButtonsD7Dsgn.bpl";
+  ASSERT_TRUE(vcl::FileExists(design));
+  ASSERT_TRUE(vcl::FileExists(loadEnvironment->Store.CopyOf(design)));
+  std::wstring registered;
+  ReadRegistryString(machine.RegistryRoot(), L"Software\\Borland\\Delphi\\7.0\\Known Packages", design, registered);
+  EXPECT_EQ(registered, L"KVCL Buttons, the copy");
+  EXPECT_TRUE(Said(L"Warning: KorButtonsD7Dsgn.bpl needs OnlyTheCopy.bpl, which Delphi will not find"));
+
+  EXPECT_EQ(Run({L"verify", L"-packages", L"KorButtons"}), ueFailed);
+  EXPECT_TRUE(Said(L"OK: \"Known Packages\" holds " + design + L" as \"KVCL Buttons, the copy\""));
+  EXPECT_TRUE(Said(L"PROBLEM: KorButtonsD7Dsgn.bpl needs OnlyTheCopy.bpl, which Delphi will not find in: "));
 }
 
 TEST_F(Unattended, UsageErrorsAreExitCodeTwo) {

@@ -1,6 +1,7 @@
-// KVCLInstall.exe -silent meeting the faults a user's machine has: a compiler that crashes, an
-// IDE's registry key that cannot be opened or written, the installer ended by force in the middle
-// of the registration. After each, the IDE's registry settings and package folder are read back.
+// KVCLInstall.exe -silent meeting the faults a user's machine has: a compiler that crashes or
+// fails without an error line, an IDE's registry key that cannot be opened or written, the
+// installer ended by force in the middle of the registration. After each, the IDE's registry
+// settings and package folder are read back.
 
 #include "TestSupport.h"
 #include "UserMachine.h"
@@ -93,6 +94,34 @@ TEST_F(ProgramFaults, ACompilerThatCrashesHalfWayThroughALineFailsTheBuild) {
   EXPECT_TRUE(Said(L"Erreur lors de l'installation. Veuillez renouveler l'op\u00e9ration.\r\n"));
   EXPECT_EQ(machine.CompiledProjects(), (std::vector<std::wstring>{L"KorCoreD7R.dpk", L"KorButtonsD7R.dpk"}));
   EXPECT_EQ(Settings(), before);
+}
+
+// A compiler that ends without an error line but failed all the same, over a library installed
+// before: with a Delphi run-time error's exit code, or with 0 having written nothing (an IDE
+// edition that cannot compile from the command line). The build stops there, exit code 1.
+TEST_F(ProgramFaults, ACompilerThatFailsWithoutAnErrorLineFailsTheBuild) {
+  machine.SeedInstalledLibrary(L"7");
+  const std::vector<std::wstring> before = Settings();
+  struct TCase {
+    const wchar_t* Script;
+    std::wstring Line;
+  };
+  const TCase cases[] = {
+      {L"@KorButtonsD7R line Runtime error 217 at 0040A1B2\n@KorButtonsD7R exit 217",
+       L"Fatal: DCC32.EXE ended with exit code 217 while compiling KorButtonsD7R.dpk"},
+      {L"@KorButtonsD7R line This edition cannot compile from the command line.\n@KorButtonsD7R exit 0",
+       L"Fatal: DCC32.EXE ended without writing " + machine.BplDir(L"7") + L"KorButtonsD7R.bpl while compiling "
+       L"KorButtonsD7R.dpk"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(test::Ansi(c.Line));
+    ::DeleteFileW(machine.CallLog().c_str());
+    const test::TScopedEnvironment script(L"KVCL_SIM_DCC32", c.Script);
+    EXPECT_EQ(Run(L"install -ide 7 -packages KorButtons"), 1);
+    EXPECT_TRUE(Said(L"\r\n" + c.Line + L"\r\nErreur lors de l'installation. Veuillez renouveler l'op\u00e9ration.\r\n"));
+    EXPECT_EQ(machine.CompiledProjects(), (std::vector<std::wstring>{L"KorCoreD7R.dpk", L"KorButtonsD7R.dpk"}));
+    EXPECT_EQ(Settings(), before);
+  }
 }
 
 // The IDE's "Known Packages" key that cannot be opened at all, or only read: the search path is put

@@ -184,8 +184,8 @@ TPipeReadFunction PumpingPipeRead(ICommandRunnerHost& host) {
 }
 
 std::string RunAndCapture(const std::wstring& commandLine, const std::wstring& workingFolder,
-                          ICommandRunnerHost& host, const TPipeReadFunction& read, DWORD* exitCode) {
-  if (exitCode != nullptr) *exitCode = kNoExitCode;
+                          ICommandRunnerHost& host, const TPipeReadFunction& read, std::optional<DWORD>* exitCode) {
+  if (exitCode != nullptr) exitCode->reset();
   SECURITY_ATTRIBUTES security{};
   security.nLength = sizeof security;
   security.lpSecurityDescriptor = nullptr;
@@ -242,7 +242,10 @@ std::string RunAndCapture(const std::wstring& commandLine, const std::wstring& w
   if (exitCode != nullptr && process) {
     // The output breaks as the command ends; its exit code follows a moment later.
     WaitForEndPumping(process.Get(), host);
-    if (!::GetExitCodeProcess(process.Get(), exitCode) || *exitCode == STILL_ACTIVE) *exitCode = kNoExitCode;
+    // Only an ended process's code is its exit code: STILL_ACTIVE (259) is one a program may choose.
+    DWORD code = 0;
+    if (::WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0 && ::GetExitCodeProcess(process.Get(), &code))
+      *exitCode = code;
   }
   return output;
 }

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 inline constexpr wchar_t kCannotExecuteMessage[] = L"Fatal error: I could not execute the compiler !";
@@ -42,11 +43,16 @@ TPipeReadFunction PumpingPipeRead(ICommandRunnerHost& host);
 //
 // `read` replaces the pipe read, so tests can make reads fail; empty means PumpingPipeRead.
 // `exitCode`, when given, receives the command's exit code once it has ended (the runner then
-// waits for its end, pumping), or kNoExitCode when it did not start.
+// waits for its end, pumping), or none when it did not start (or, should the system fail to say,
+// its end cannot be told). Every DWORD is a code a program can end with: exit(-1) gives 0xFFFFFFFF.
 std::string RunAndCapture(const std::wstring& commandLine, const std::wstring& workingFolder,
-                          ICommandRunnerHost& host, const TPipeReadFunction& read = {}, DWORD* exitCode = nullptr);
+                          ICommandRunnerHost& host, const TPipeReadFunction& read = {},
+                          std::optional<DWORD>* exitCode = nullptr);
 
-inline constexpr DWORD kNoExitCode = 0xFFFFFFFF;
-// Whether an exit code is the system's report of a process it ended abnormally (an access
-// violation, a stack overflow...): an error status, not a code the program chose.
-inline bool EndedAbnormally(DWORD exitCode) { return exitCode != kNoExitCode && (exitCode & 0xC0000000u) == 0xC0000000u; }
+// Whether an exit code is the system's report of a process it ended abnormally, not a code the
+// program chose: one of its error statuses (0xC0000000 to 0xC0FFFFFF: an access violation, a stack
+// overflow...) or of the first debug exceptions (0x80000001 to 0x80000004: a guard page, a
+// misaligned datum, a breakpoint, a single step).
+inline bool EndedAbnormally(DWORD exitCode) {
+  return (exitCode >= 0xC0000000u && exitCode <= 0xC0FFFFFFu) || (exitCode >= 0x80000001u && exitCode <= 0x80000004u);
+}

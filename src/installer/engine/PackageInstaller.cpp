@@ -78,12 +78,72 @@ private:
   std::vector<TRegistryKey*> keys_;
 };
 
-// The line that stands for a compiler's crash in its output.
-std::wstring AbnormalEndLine(const TPackageBuild& build, const TPackageProject& project, DWORD exitCode) {
+// An exit code as the log shows it: a program's own codes in decimal, the system's statuses (the
+// top bit set) in hexadecimal.
+std::wstring ExitCodeText(DWORD exitCode) {
+  if (exitCode < 0x80000000u) return std::to_wstring(exitCode);
   wchar_t code[16] = {};
   std::swprintf(code, 16, L"0x%08lX", static_cast<unsigned long>(exitCode));
-  return L"Fatal: " + vcl::ExtractFileName(build.Compiler.CompilerPath) + L" ended abnormally (exit code " + code +
-         L") while compiling " + project.Name + L".dpk";
+  return code;
+}
+
+// A package file where the IDE finds it (its VirtualStore copy first), as it lay at one moment.
+struct TPackageFileState {
+  std::wstring Place;  // empty: at neither place
+  ULONGLONG Size = 0;
+  ULONGLONG LastWrite = 0;
+};
+
+TPackageFileState PackageFileState(const TVirtualStore& store, const std::wstring& path) {
+  TPackageFileState state;
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  const std::wstring place = store.Locate(path);
+  if (place.empty() || !::GetFileAttributesExW(place.c_str(), GetFileExInfoStandard, &data)) return state;
+  state.Place = place;
+  state.Size = (ULONGLONG{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+  state.LastWrite = (ULONGLONG{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
+  return state;
+}
+
+// Whether a compile wrote the package: none before and one now, or another file or the same one
+// changed. Compared with the file as it was, never with a clock: FAT and network shares keep
+// coarse or foreign times.
+bool PackageWritten(const TPackageFileState& before, const TPackageFileState& after) {
+  if (after.Place.empty()) return false;
+  return before.Place != after.Place || before.Size != after.Size || before.LastWrite != after.LastWrite;
+}
+
+// Whether an output line is the compiler's report that this project's package is built already:
+// "NAME.bpl is up to date.", the name alone or at the end of a path. Another project's does not
+// count.
+bool SaysUpToDate(const std::wstring& line, const std::wstring& projectName) {
+  const std::wstring text = vcl::Trim(line);
+  const std::wstring own = projectName + kUpToDateMark;
+  if (text.size() < own.size()) return false;
+  const size_t at = text.size() - own.size();
+  return SamePathText(std::wstring_view(text).substr(at), own) &&
+         (at == 0 || text[at - 1] == L'\\' || text[at - 1] == L'/');
+}
+
+// The fatal line that stands for a failed compile the compiler's output did not report (`reported`:
+// it had an error or fatal line); none when the compile did not fail that way. A crash is named
+// whatever the compiler printed first.
+std::optional<std::wstring> UnreportedFailure(const TPackageBuild& build, const TPackageProject& project,
+                                              const std::optional<DWORD>& exitCode, bool reported,
+                                              bool wrotePackage) {
+  const std::wstring fatal = L"Fatal: " + vcl::ExtractFileName(build.Compiler.CompilerPath);
+  const std::wstring compiling = L" while compiling " + project.Name + L".dpk";
+  if (!exitCode) return fatal + L" could not be started to compile " + project.Name + L".dpk";
+  if (EndedAbnormally(*exitCode))
+    return fatal + L" ended abnormally (exit code " + ExitCodeText(*exitCode) + L")" + compiling;
+  if (reported) return std::nullopt;
+  // A compiler that succeeds ends with 0, with or without warnings; "End task" gives 1, a Delphi
+  // run-time error its number.
+  if (*exitCode != 0) return fatal + L" ended with exit code " + ExitCodeText(*exitCode) + compiling;
+  // An IDE edition without command-line compiling prints a line and ends with 0.
+  if (!wrotePackage)
+    return fatal + L" ended without writing " + build.Compiler.BplDir + project.Name + L".bpl" + compiling;
+  return std::nullopt;
 }
 
 // A search path stored as an expandable string stays one; anything else is written as a string.
@@ -210,12 +270,25 @@ bool TPackageInstaller::CompileProjects(const TPackageBuild& build) {
       success = false;
       break;
     }
-    DWORD exitCode = kNoExitCode;
+    // The .cfg sends the package to the IDE's package folder; a redirected compiler's write goes to
+    // its VirtualStore copy.
+    const std::wstring package = build.Compiler.BplDir + project.Name + L".bpl";
+    const TPackageFileState before = PackageFileState(Machine().Store, package);
+    std::optional<DWORD> exitCode;
     const std::string output = RunAndCapture(build.CompileCommand(project), folder, host_, {}, &exitCode);
-    for (const std::string& line : SplitLines(output)) LogCompilerLine(vcl::AnsiToWide(line), *monitor);
-    // A compiler that crashed built nothing, whatever it printed first, and may have said no error:
-    // the build stops as on an error of the compiler's own, in the same words.
-    if (EndedAbnormally(exitCode)) LogCompilerLine(AbnormalEndLine(build, project, exitCode), *monitor);
+    bool reported = false;
+    bool upToDate = false;
+    for (const std::string& line : SplitLines(output)) {
+      const std::wstring text = vcl::AnsiToWide(line);
+      const TCompileLineKind kind = LogCompilerLine(text, *monitor);
+      reported = reported || kind == clkError || kind == clkFatal;
+      upToDate = upToDate || SaysUpToDate(text, project.Name);
+    }
+    // A compile that failed without saying so built nothing: the build stops as on an error of the
+    // compiler's own, in the same words, so that an older package is never registered for a new one.
+    const bool wrotePackage = upToDate || PackageWritten(before, PackageFileState(Machine().Store, package));
+    if (const std::optional<std::wstring> failure = UnreportedFailure(build, project, exitCode, reported, wrotePackage))
+      LogCompilerLine(*failure, *monitor);
     if (monitor->Aborted()) {
       success = false;
       break;
@@ -299,16 +372,16 @@ void TPackageInstaller::LogWarning(const std::wstring& text) {
   ColourLastLogLine(logRegular, kMaroon);
 }
 
-void TPackageInstaller::LogCompilerLine(const std::wstring& rawLine, ICompileMonitor& monitor) {
+TCompileLineKind TPackageInstaller::LogCompilerLine(const std::wstring& rawLine, ICompileMonitor& monitor) {
   const std::wstring text = !rawLine.empty() && rawLine[0] == L'\x01' ? rawLine.substr(1) : rawLine;
   const TCompileLineKind kind = monitor.ClassifyLine(text);
   if (monitor.Aborted()) {
     failureReason_ = kFailureReasonText;
     // The lines that stopped the build are shown, whenever they come; nothing else of the run.
-    if (kind != clkError && kind != clkFatal) return;
+    if (kind != clkError && kind != clkFatal) return kind;
   }
-  if (kind == clkProgress) return;
-  if (text.empty() && lastLogLine_.empty()) return;
+  if (kind == clkProgress) return kind;
+  if (text.empty() && lastLogLine_.empty()) return kind;
 
   lastLogLine_ = text;
   bool appended = true;
@@ -355,6 +428,7 @@ void TPackageInstaller::LogCompilerLine(const std::wstring& rawLine, ICompileMon
     linked = vcl::Trim(linked.substr(0, linked.find(L'(')));
     monitor.EnterLinking(linked);
   }
+  return kind;
 }
 
 void TPackageInstaller::Uninstall() {

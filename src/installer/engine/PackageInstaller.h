@@ -4,8 +4,8 @@
 // the library with the IDE) and the uninstall (the built packages and the registry entries removed
 // again). They run on the window's thread and reach the window only through IInstallHost.
 //
-// Error policy: expected outcomes of the build (compiler errors, a cancel) end on the end page
-// with the error text. Platform errors (a file that cannot be written, a built package that
+// Error policy: expected outcomes of the build (compiler errors, a cancel, a compiler that failed
+// without an error line or could not be started) end on the end page with the error text. Platform errors (a file that cannot be written, a built package that
 // cannot be loaded, a registry value that cannot be written) and a missing target IDE are
 // exceptions that end the procedure and go to the caller, which shows them in the default error
 // box; the registry is then left as it was before the registration step.
@@ -59,7 +59,8 @@ public:
 
   // One raw line of compiler output: classified by the monitor, then logged in its colour unless
   // it is a progress line or the run was aborted (error and fatal lines are logged even then).
-  void LogCompilerLine(const std::wstring& rawLine, ICompileMonitor& monitor);
+  // Returns the line's kind.
+  TCompileLineKind LogCompilerLine(const std::wstring& rawLine, ICompileMonitor& monitor);
 
   const std::vector<std::wstring>& OriginalPackageList() const { return originalPackageList_; }
   // The packages the last run processed, in order, "KorCore" first.
@@ -70,7 +71,10 @@ public:
 private:
   const TDelphiCompiler& SelectedCompilerOrThrow(const wchar_t* message) const;
   TPackageBuild PrepareBuild(const TDelphiCompiler& compiler) const;
-  // Compiles every project; false when the run was aborted.
+  // Compiles every project; false when the run was aborted. A compile whose output said no error
+  // still failed when its compiler did not start, ended with a code other than 0, or ended with 0
+  // without writing the project's package (unless it said that package was up to date): a fatal
+  // line of the installer's own then stops the build as the compiler's would.
   bool CompileProjects(const TPackageBuild& build);
   void RegisterPackages(const TPackageBuild& build);
   // Warns of every module the registered design packages need that the IDE will not find; false

@@ -73,8 +73,9 @@ std::wstring TVirtualStore::CopyOf(const std::wstring& path) const {
 }
 
 std::vector<std::wstring> TVirtualStore::PlacesToLook(const std::wstring& path) const {
-  std::vector<std::wstring> places = {path};
+  std::vector<std::wstring> places;
   if (std::wstring copy = CopyOf(path); !copy.empty()) places.push_back(std::move(copy));
+  places.push_back(path);
   return places;
 }
 

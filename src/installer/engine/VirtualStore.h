@@ -1,9 +1,10 @@
 #pragma once
 // Where the IDE finds a file that the installer looks for. The IDE and its compiler are 32-bit
 // programs without a manifest: when the user may not write a folder under Program Files or
-// Windows, Windows redirects their writes there to the user's VirtualStore, and their reads of a
-// file find the VirtualStore copy first. This program is 64-bit and never redirected, so wherever
-// it looks for a file the IDE made or will load, it looks at both places, in the IDE's order.
+// Windows, Windows redirects their writes there to the user's VirtualStore, and wherever a
+// VirtualStore copy of a file exists they see the copy in place of the real file. This program is
+// 64-bit and never redirected, so wherever it looks for a file the IDE made or will load, it looks
+// as the IDE does: the copy first, the real file only when there is no copy.
 //
 // Error policy: nothing here fails; a place that cannot be read is a place without the file.
 
@@ -26,9 +27,11 @@ public:
   // The VirtualStore copy of `path`: the root followed by the path without its drive; empty when
   // the path is not redirected.
   std::wstring CopyOf(const std::wstring& path) const;
-  // The places the IDE finds the file at, in its order: the path, then its VirtualStore copy.
+  // The places the IDE finds the file at, in its order: the VirtualStore copy (when the path is
+  // redirected), then the path itself.
   std::vector<std::wstring> PlacesToLook(const std::wstring& path) const;
-  // The first of those places holding the file; none when neither does.
+  // The first of those places holding the file, the one the IDE sees: the copy whenever it
+  // exists; none when neither does.
   std::wstring Locate(const std::wstring& path) const;
   bool Exists(const std::wstring& path) const { return !Locate(path).empty(); }
 
