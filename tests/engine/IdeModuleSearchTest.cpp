@@ -16,6 +16,15 @@
 
 namespace {
 
+// A Delphi 7 in `root` whose settings are kept under `registryRoot`.
+TDelphiCompiler Delphi7(const std::wstring& root, HKEY registryRoot) {
+  TDelphiCompiler ide;
+  ide.Version = 70;
+  ide.RootDir = root;
+  ide.RegistryRoot = registryRoot;
+  return ide;
+}
+
 TEST(IdePath, TheIdesOwnSettingElseTheMachinesThenTheUsers) {
   ::SetEnvironmentVariableW(L"KVCL_TEST_TOOLS", L"C:\\Tools");
   struct TCase {
@@ -94,10 +103,7 @@ TEST(IdePath, ReadFromTheRegistryAndSearchedInTheLoadersOrder) {
   machine.SetString(L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment", L"Path", folders.Path() + L"Missing");
   user.SetString(L"Environment", L"Path", bpl);
 
-  TDelphiCompiler ide;
-  ide.Version = 70;
-  ide.RootDir = root.substr(0, root.size() - 1);
-  ide.RegistryRoot = user.Root();
+  const TDelphiCompiler ide = Delphi7(root.substr(0, root.size() - 1), user.Root());
   const std::wstring system16 = folders.Make(L"System");
   const std::wstring windows = folders.Make(L"Windows");
   test::WriteBytes(system16 + L"Only16.dll", "x");
@@ -162,10 +168,7 @@ TEST(IdeModuleSearch, TheSystemFolderAsThe32BitIdeSeesIt) {
       {windows + L"Sysnative\\Tools", true, native + L"Tools\\foo.dll"},
       {windows + L"Sysnative\\Tools", false, L""},
   };
-  TDelphiCompiler ide;
-  ide.Version = 70;
-  ide.RootDir = scratch.Path() + L"Delphi7";
-  ide.RegistryRoot = user.Root();
+  const TDelphiCompiler ide = Delphi7(scratch.Path() + L"Delphi7", user.Root());
   for (const TCase& c : cases) {
     SCOPED_TRACE(test::Ansi(c.PathEntry) + (c.InstallerIs64Bit ? ", 64-bit installer" : ", 32-bit installer"));
     machine.SetString(L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment", L"Path", c.PathEntry);
@@ -196,10 +199,7 @@ TEST(SystemModules, TheMachinesKnownDllsAreRead) {
   test::TTempFolder folders;
   const std::wstring package = folders.Make(L"Bpl") + L"KorCoreD7Dsgn.bpl";
   test::WriteBytes(package, sim::PackageModuleImage({"KvclKnown.dll", "kernel32.dll"}));
-  TDelphiCompiler ide;
-  ide.Version = 70;
-  ide.RootDir = folders.Path() + L"Delphi7";
-  ide.RegistryRoot = user.Root();
+  const TDelphiCompiler ide = Delphi7(folders.Path() + L"Delphi7", user.Root());
   TLoadEnvironment environment;
   environment.MachineRoot = machine.Root();
 

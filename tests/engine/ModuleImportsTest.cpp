@@ -244,15 +244,20 @@ const TBrokenCase kBrokenCases[] = {
     {"empty name", [](TModuleImage& m) { m.Bytes[m.FirstName] = 0; }, L"empty import name"},
 };
 
+// The imports of the module of kImports once `change` is made to it, read from bytes at the end of
+// readable memory: a read past them faults.
+TModuleImports ImportsOfChanged(bool is64Bit, const std::function<void(TModuleImage&)>& change) {
+  TModuleImage image = MakeModule(is64Bit, kImports);
+  change(image);
+  const test::TBytesAtEndOfMemory bytes(image.Bytes);
+  return ReadModuleImports(bytes.Bytes());
+}
+
 TEST(ModuleImports, BrokenModulesGiveTheirReason) {
   for (const bool is64Bit : {false, true}) {
     for (const TBrokenCase& c : kBrokenCases) {
       SCOPED_TRACE(std::string(c.Case) + (is64Bit ? " (64-bit)" : " (32-bit)"));
-      TModuleImage image = MakeModule(is64Bit, kImports);
-      c.Break(image);
-      // A read past the bytes faults.
-      const test::TBytesAtEndOfMemory bytes(image.Bytes);
-      const TModuleImports imports = ReadModuleImports(bytes.Bytes());
+      const TModuleImports imports = ImportsOfChanged(is64Bit, c.Break);
       EXPECT_FALSE(imports.Ok);
       EXPECT_EQ(imports.Error, c.Error);
       EXPECT_TRUE(imports.Names.empty());
@@ -308,10 +313,7 @@ TEST(ModuleImports, TheLoadersZerosPastTheRawDataAreRead) {
   for (const bool is64Bit : {false, true}) {
     for (const TCase& c : cases) {
       SCOPED_TRACE(std::string(c.Case) + (is64Bit ? " (64-bit)" : " (32-bit)"));
-      TModuleImage image = MakeModule(is64Bit, kImports);
-      c.Change(image);
-      const test::TBytesAtEndOfMemory bytes(image.Bytes);
-      const TModuleImports imports = ReadModuleImports(bytes.Bytes());
+      const TModuleImports imports = ImportsOfChanged(is64Bit, c.Change);
       ASSERT_TRUE(imports.Ok) << test::Ansi(imports.Error);
       EXPECT_EQ(imports.Names, c.Names);
     }

@@ -44,7 +44,7 @@ const std::set<std::wstring>& EveryWindowsModules() {
   return names;
 }
 
-// The file names the KnownDLLs key lists, lower-cased; none when it cannot be read.
+// The file names the KnownDLLs key lists; none when it cannot be read.
 std::vector<std::wstring> KnownDllsOf(HKEY machineRoot) {
   std::vector<std::wstring> names;
   vcl::TRegKeyHandle known;
