@@ -263,6 +263,11 @@ TEST_F(Unattended, AFileDelphiCannotLoadIsNamedWithWhyItCannot) {
   EXPECT_EQ(Run({L"verify", L"-packages", L"KorButtons"}), ueFailed);
   EXPECT_TRUE(Said(L"PROBLEM: KorButtonsD7Dsgn.bpl " + line));
   EXPECT_FALSE(Said(L"OK: Delphi finds every module"));
+  // The registered package itself.
+  const std::wstring design = BplDir() + L"KorButtonsD7Dsgn.bpl";
+  test::WriteBytes(design, test::ReadBytes(test::BinFolder() + L"KVCLInstall.exe"));
+  EXPECT_EQ(Run({L"verify", L"-packages", L"KorButtons"}), ueFailed);
+  EXPECT_TRUE(Said(L"PROBLEM: Delphi cannot load " + design + L", which is a 64-bit module"));
 }
 
 // Delphi's package folder in a folder whose writes Windows redirects: check says where the
