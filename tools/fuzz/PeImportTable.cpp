@@ -8,7 +8,7 @@
 
 namespace {
 
-// Offsets of the format (the PE specification's "Optional Header" and "Section Table").
+// Offsets the PE format gives its fields (its "Optional Header" and "Section Table").
 constexpr std::uint64_t kDosHeaderSize = 64;
 constexpr std::uint64_t kPeOffsetField = 0x3C;
 constexpr std::uint64_t kFileHeaderSize = 20;
