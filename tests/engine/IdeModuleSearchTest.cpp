@@ -1,7 +1,10 @@
 // Where the IDE's loader looks for the modules a package needs: the IDE's PATH made from its own
-// setting or the system's, the folders of a PATH, and a file's VirtualStore copy.
+// setting or the system's, the folders of a PATH as the 32-bit IDE sees them, the system's own
+// modules, and a file's VirtualStore copy.
 
 #include "IdeModuleSearch.h"
+#include "PackageDependencies.h"
+#include "PackageModule.h"
 #include "TestSupport.h"
 #include "VirtualStore.h"
 #include "vcl/SysUtils.h"
@@ -12,6 +15,15 @@
 #include <optional>
 
 namespace {
+
+// A Delphi 7 in `root` whose settings are kept under `registryRoot`.
+TDelphiCompiler Delphi7(const std::wstring& root, HKEY registryRoot) {
+  TDelphiCompiler ide;
+  ide.Version = 70;
+  ide.RootDir = root;
+  ide.RegistryRoot = registryRoot;
+  return ide;
+}
 
 TEST(IdePath, TheIdesOwnSettingElseTheMachinesThenTheUsers) {
   ::SetEnvironmentVariableW(L"KVCL_TEST_TOOLS", L"C:\\Tools");
@@ -91,18 +103,27 @@ TEST(IdePath, ReadFromTheRegistryAndSearchedInTheLoadersOrder) {
   machine.SetString(L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment", L"Path", folders.Path() + L"Missing");
   user.SetString(L"Environment", L"Path", bpl);
 
-  TDelphiCompiler ide;
-  ide.Version = 70;
-  ide.RootDir = root.substr(0, root.size() - 1);
-  ide.RegistryRoot = user.Root();
+  const TDelphiCompiler ide = Delphi7(root.substr(0, root.size() - 1), user.Root());
+  const std::wstring system16 = folders.Make(L"System");
+  const std::wstring windows = folders.Make(L"Windows");
+  test::WriteBytes(system16 + L"Only16.dll", "x");
+  test::WriteBytes(windows + L"OnlyWindows.dll", "x");
+  test::WriteBytes(windows + L"KorCoreD7R.bpl", "x");
   TLoadEnvironment environment;
   environment.System32 = system;
+  environment.System16 = system16;
+  environment.Windows = windows;
   environment.MachineRoot = machine.Root();
 
   const TModuleSearch search = IdeModuleSearch(ide, environment);
-  EXPECT_EQ(search.Folders(), (std::vector<std::wstring>{bin.substr(0, bin.size() - 1), system.substr(0, system.size() - 1),
-                                                         folders.Path() + L"Missing", bpl.substr(0, bpl.size() - 1)}));
+  const auto folder = [](const std::wstring& withBackslash) { return withBackslash.substr(0, withBackslash.size() - 1); };
+  EXPECT_EQ(search.Folders(), (std::vector<std::wstring>{folder(bin), folder(system), folder(system16), folder(windows),
+                                                         folders.Path() + L"Missing", folder(bpl)}));
   EXPECT_EQ(search.Find(L"DESIGNIDE70.BPL"), bin + L"DESIGNIDE70.BPL") << "the IDE's Bin folder comes first";
+  EXPECT_EQ(search.Find(L"Only16.dll"), system16 + L"Only16.dll");
+  EXPECT_EQ(search.Find(L"OnlyWindows.dll"), windows + L"OnlyWindows.dll");
+  EXPECT_EQ(search.Find(L"KorCoreD7R.bpl"), windows + L"KorCoreD7R.bpl") << "the Windows folder before the PATH";
+  ::DeleteFileW((windows + L"KorCoreD7R.bpl").c_str());
   EXPECT_EQ(search.Find(L"KorCoreD7R.bpl"), bpl + L"KorCoreD7R.bpl");
   EXPECT_EQ(search.Find(L"Other.bpl"), L"");
   EXPECT_EQ(search.Find(L"..\\Bpl\\KorCoreD7R.bpl"), L"") << "a name with a folder is searched nowhere";
@@ -114,11 +135,81 @@ TEST(IdePath, ReadFromTheRegistryAndSearchedInTheLoadersOrder) {
   EXPECT_TRUE(IdeModuleSearch(ide, environment).Searches(root + L"Lib\\"));
 }
 
-TEST(IsSystemModule, TheSystemsOwnModulesInAnyCase) {
+// On 64-bit Windows the 32-bit IDE's accesses to the system folder and what lies under it go to the
+// 32-bit system folder, but for the subfolders Windows leaves alone; "Sysnative" is the native
+// folder as a 32-bit program names it. A 64-bit installer is shown the folders as they are and
+// redirects as the IDE is redirected; a 32-bit one is redirected by the system itself (not in these
+// stand-in folders: its search is the folders as written).
+TEST(IdeModuleSearch, TheSystemFolderAsThe32BitIdeSeesIt) {
+  test::TScratchRegistryKey user;
+  test::TScratchRegistryKey machine;
+  test::TTempFolder scratch;
+  const std::wstring windows = scratch.Make(L"Windows");
+  const std::wstring native = scratch.Make(L"Windows\\System32");
+  const std::wstring wow64 = scratch.Make(L"Windows\\SysWOW64");
+  for (const std::wstring& system : {native, wow64})
+    for (const wchar_t* sub : {L"Tools", L"drivers\\etc", L"Catroot2", L"catroot2x"})
+      test::WriteBytes(scratch.Make(system.substr(scratch.Path().size()) + sub) + L"foo.dll", "x");
+  const std::wstring nativeFolder = native.substr(0, native.size() - 1);
+  std::wstring upperNative = nativeFolder;
+  ::CharUpperBuffW(upperNative.data(), static_cast<DWORD>(upperNative.size()));
+  struct TCase {
+    std::wstring PathEntry;
+    bool InstallerIs64Bit;
+    std::wstring Found;
+  };
+  const TCase cases[] = {
+      {native + L"Tools", true, wow64 + L"Tools\\foo.dll"},
+      {native + L"Tools", false, native + L"Tools\\foo.dll"},
+      {upperNative + L"/Tools", true, wow64 + L"Tools\\foo.dll"},
+      {native + L"drivers\\etc", true, native + L"drivers\\etc\\foo.dll"},
+      {native + L"Catroot2", true, native + L"Catroot2\\foo.dll"},
+      {native + L"catroot2x", true, wow64 + L"catroot2x\\foo.dll"},
+      {windows + L"Sysnative\\Tools", true, native + L"Tools\\foo.dll"},
+      {windows + L"Sysnative\\Tools", false, L""},
+  };
+  const TDelphiCompiler ide = Delphi7(scratch.Path() + L"Delphi7", user.Root());
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(test::Ansi(c.PathEntry) + (c.InstallerIs64Bit ? ", 64-bit installer" : ", 32-bit installer"));
+    machine.SetString(L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment", L"Path", c.PathEntry);
+    TLoadEnvironment environment;
+    environment.System32 = wow64.substr(0, wow64.size() - 1);
+    environment.NativeSystem32 = nativeFolder;
+    environment.Windows = windows;
+    environment.InstallerIs64Bit = c.InstallerIs64Bit;
+    environment.MachineRoot = machine.Root();
+    const TModuleSearch search = IdeModuleSearch(ide, environment);
+    EXPECT_EQ(search.Find(L"foo.dll"), c.Found);
+    EXPECT_TRUE(search.Searches(c.PathEntry)) << "the package folder's check sees the entry as the search does";
+  }
+}
+
+TEST(SystemModules, TheSystemsOwnModulesInAnyCase) {
+  const TSystemModules modules;
   for (const wchar_t* name : {L"kernel32.dll", L"USER32.DLL", L"msvcrt.dll", L"Winspool.drv", L"api-ms-win-core-file-l1-1-0.dll"})
-    EXPECT_TRUE(IsSystemModule(name)) << test::Ansi(name);
+    EXPECT_TRUE(modules.Contains(name)) << test::Ansi(name);
   for (const wchar_t* name : {L"rtl70.bpl", L"KorCoreD7R.bpl", L"kernel32.bpl", L""})
-    EXPECT_FALSE(IsSystemModule(name)) << test::Ansi(name);
+    EXPECT_FALSE(modules.Contains(name)) << test::Ansi(name);
+}
+
+// A module the machine lists among its known DLLs is the system's: not looked for, never missing.
+TEST(SystemModules, TheMachinesKnownDllsAreRead) {
+  test::TScratchRegistryKey user;
+  test::TScratchRegistryKey machine;
+  test::TTempFolder folders;
+  const std::wstring package = folders.Make(L"Bpl") + L"KorCoreD7Dsgn.bpl";
+  test::WriteBytes(package, sim::PackageModuleImage({"KvclKnown.dll", "kernel32.dll"}));
+  const TDelphiCompiler ide = Delphi7(folders.Path() + L"Delphi7", user.Root());
+  TLoadEnvironment environment;
+  environment.MachineRoot = machine.Root();
+
+  const TPackageLoadReport unknown = CheckPackagesLoad({package}, IdeModuleSearch(ide, environment));
+  ASSERT_EQ(unknown.Missing.size(), 1u);
+  EXPECT_EQ(unknown.Missing[0].Module, L"KvclKnown.dll");
+  machine.SetString(L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\KnownDLLs", L"kvclknown", L"KVCLKNOWN.DLL");
+  const TModuleSearch search = IdeModuleSearch(ide, environment);
+  EXPECT_TRUE(search.IsSystemModule(L"kvclKnown.dll"));
+  EXPECT_TRUE(CheckPackagesLoad({package}, search).Loads());
 }
 
 TEST(VirtualStore, RedirectsOnlyWhatLiesInAProtectedFolder) {

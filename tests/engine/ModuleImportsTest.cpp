@@ -2,6 +2,7 @@
 // part the reader looks at, and real modules of the build (the 64-bit installer, a 32-bit package
 // of the simulated compiler).
 
+#include "BytesAtEndOfMemory.h"
 #include "ModuleImports.h"
 #include "TestSupport.h"
 
@@ -218,24 +219,6 @@ const TBrokenCase kBrokenCases[] = {
      L"import table outside the file"},
     {"import table at the RVA's upper end", [](TModuleImage& m) { m.Put<DWORD>(m.ImportEntryField, 0xFFFFFFFF); },
      L"import table outside the file"},
-    // The file goes on with zeros there, but they are not the section's: the loader's zeros past
-    // the raw data are not bytes of the file.
-    {"import table in the zeros past the raw data",
-     [](TModuleImage& m) {
-       m.PutVirtualSize(0x4000);
-       m.Put<DWORD>(m.ImportEntryField, kSectionRva + 0x300);
-       m.Bytes.resize(0x2000);
-     },
-     L"import table outside the file"},
-    // Neither are they the headers', however far the headers claim to go.
-    {"import table in the zeros past the raw data, headers claiming the whole file",
-     [](TModuleImage& m) {
-       m.PutVirtualSize(0x4000);
-       m.Put<DWORD>(m.ImportEntryField, kSectionRva + 0x300);
-       m.Put<DWORD>(m.HeadersSizeField, 0xFFFFFFFF);
-       m.Bytes.resize(0x2000);
-     },
-     L"import table outside the file"},
     {"section without raw data",
      [](TModuleImage& m) {
        m.PutSectionField(&IMAGE_SECTION_HEADER::SizeOfRawData, DWORD(0));
@@ -261,19 +244,78 @@ const TBrokenCase kBrokenCases[] = {
     {"empty name", [](TModuleImage& m) { m.Bytes[m.FirstName] = 0; }, L"empty import name"},
 };
 
+// The imports of the module of kImports once `change` is made to it, read from bytes at the end of
+// readable memory: a read past them faults.
+TModuleImports ImportsOfChanged(bool is64Bit, const std::function<void(TModuleImage&)>& change) {
+  TModuleImage image = MakeModule(is64Bit, kImports);
+  change(image);
+  const test::TBytesAtEndOfMemory bytes(image.Bytes);
+  return ReadModuleImports(bytes.Bytes());
+}
+
 TEST(ModuleImports, BrokenModulesGiveTheirReason) {
   for (const bool is64Bit : {false, true}) {
     for (const TBrokenCase& c : kBrokenCases) {
       SCOPED_TRACE(std::string(c.Case) + (is64Bit ? " (64-bit)" : " (32-bit)"));
-      TModuleImage image = MakeModule(is64Bit, kImports);
-      c.Break(image);
-      // Exactly the bytes given: a read past them shows up under a memory checker, and as a wrong
-      // result here when the next bytes would have made the module look whole.
-      const std::vector<unsigned char> bytes = image.Bytes;
-      const TModuleImports imports = ReadModuleImports(bytes);
+      const TModuleImports imports = ImportsOfChanged(is64Bit, c.Break);
       EXPECT_FALSE(imports.Ok);
       EXPECT_EQ(imports.Error, c.Error);
       EXPECT_TRUE(imports.Names.empty());
+    }
+  }
+}
+
+// In the loaded image a section's virtual size past its raw data is zeros: a name may end there,
+// and so may the table; a table that starts there is an empty one. The file may go on with other
+// bytes past the raw data, which are not the section's.
+TEST(ModuleImports, TheLoadersZerosPastTheRawDataAreRead) {
+  const auto otherBytesAfter = [](TModuleImage& m) { m.Bytes.resize(m.Table + 0x400, 0xFF); };
+  struct TCase {
+    const char* Case;
+    std::function<void(TModuleImage&)> Change;
+    std::vector<std::string> Names;
+  };
+  const TCase cases[] = {
+      {"the last name's zero past the raw data",
+       [&](TModuleImage& m) {
+         m.PutSectionField(&IMAGE_SECTION_HEADER::SizeOfRawData, static_cast<DWORD>(m.LastNameEnd - m.Table));
+         m.PutVirtualSize(0x1000);
+         m.Bytes[m.LastNameEnd] = 'X';
+       },
+       kImports},
+      {"the closing descriptor past the raw data",
+       [&](TModuleImage& m) {
+         // The descriptors moved to the raw data's last bytes, the closing one left out.
+         const std::size_t descriptors = kImports.size() * sizeof(IMAGE_IMPORT_DESCRIPTOR);
+         const std::size_t rawSize = m.Get<IMAGE_SECTION_HEADER>(m.SectionHeader).SizeOfRawData;
+         std::memmove(m.Bytes.data() + m.Table + rawSize - descriptors, m.Bytes.data() + m.Table, descriptors);
+         m.Put<DWORD>(m.ImportEntryField, static_cast<DWORD>(kSectionRva + rawSize - descriptors));
+         m.PutVirtualSize(0x1000);
+         otherBytesAfter(m);
+       },
+       kImports},
+      {"the table in the zeros",
+       [&](TModuleImage& m) {
+         m.PutVirtualSize(0x4000);
+         m.Put<DWORD>(m.ImportEntryField, kSectionRva + 0x300);
+         otherBytesAfter(m);
+       },
+       {}},
+      {"the table in the zeros, headers claiming the whole file",
+       [&](TModuleImage& m) {
+         m.PutVirtualSize(0x4000);
+         m.Put<DWORD>(m.ImportEntryField, kSectionRva + 0x300);
+         m.Put<DWORD>(m.HeadersSizeField, 0xFFFFFFFF);
+         otherBytesAfter(m);
+       },
+       {}},
+  };
+  for (const bool is64Bit : {false, true}) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(c.Case) + (is64Bit ? " (64-bit)" : " (32-bit)"));
+      const TModuleImports imports = ImportsOfChanged(is64Bit, c.Change);
+      ASSERT_TRUE(imports.Ok) << test::Ansi(imports.Error);
+      EXPECT_EQ(imports.Names, c.Names);
     }
   }
 }

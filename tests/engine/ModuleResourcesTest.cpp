@@ -1,6 +1,7 @@
 // A resource found in a module's bytes: a package of the simulated compiler given a description
 // by the system's resource writer, read back, then damaged in each entry the walk follows.
 
+#include "BytesAtEndOfMemory.h"
 #include "InstallerUtils.h"
 #include "ModuleResources.h"
 #include "PackageModule.h"
@@ -39,6 +40,7 @@ struct TResourcePlaces {
   std::size_t Section = 0;       // the resource section's first byte
   std::size_t TypeEntry = 0;     // the RT_RCDATA entry of the root
   std::size_t NameEntry = 0;     // the "DESCRIPTION" entry
+  std::size_t LanguageEntry = 0; // its first language's entry
   std::size_t DataEntry = 0;     // the language's data entry
 };
 
@@ -69,12 +71,12 @@ TResourcePlaces PlacesIn(const std::vector<unsigned char>& bytes) {
     if (Get<DWORD>(bytes, entry) == 10) places.TypeEntry = entry;
   }
   places.NameEntry = firstEntryOf(subdirectoryOf(places.TypeEntry));
-  const std::size_t language = firstEntryOf(subdirectoryOf(places.NameEntry));
-  places.DataEntry = places.Section + Get<DWORD>(bytes, language + 4);
+  places.LanguageEntry = firstEntryOf(subdirectoryOf(places.NameEntry));
+  places.DataEntry = places.Section + Get<DWORD>(bytes, places.LanguageEntry + 4);
   return places;
 }
 
-std::optional<std::wstring> DescriptionIn(const std::vector<unsigned char>& bytes) {
+std::optional<std::wstring> DescriptionIn(TModuleBytes bytes) {
   const auto data = FindModuleResource(TModuleImage::Read(bytes), 10, L"DESCRIPTION");
   if (!data) return std::nullopt;
   std::wstring text(data->size() / sizeof(wchar_t), L'\0');
@@ -122,6 +124,9 @@ TEST(ModuleResources, DamagedEntriesGiveNothingAndNeverLeadOutside) {
          Put<DWORD>(b, language + 4, 0x80000000u); }, std::nullopt},
       {"data's address outside the image", [&](auto& b) { Put<DWORD>(b, places.DataEntry, 0x7FFFFFF0u); },
        std::nullopt},
+      // The resource section is the file's last: the data entry would start where the file ends.
+      {"language's data entry at the end of the file", [&](auto& b) {
+         Put<DWORD>(b, places.LanguageEntry + 4, static_cast<DWORD>(b.size() - places.Section)); }, std::nullopt},
       {"data larger than the file", [&](auto& b) { Put<DWORD>(b, places.DataEntry + 4, 0xFFFFFFF0u); },
        std::wstring(kDescription)},
       {"directory claims more entries than the file holds", [&](auto& b) {
@@ -130,7 +135,9 @@ TEST(ModuleResources, DamagedEntriesGiveNothingAndNeverLeadOutside) {
   for (const TCase& c : cases) {
     std::vector<unsigned char> damaged = whole;
     c.Damage(damaged);
-    EXPECT_EQ(DescriptionIn(damaged), c.Expected) << c.Name;
+    // A read past the bytes faults.
+    const test::TBytesAtEndOfMemory bytes(damaged);
+    EXPECT_EQ(DescriptionIn(bytes.Bytes()), c.Expected) << c.Name;
   }
 }
 

@@ -21,10 +21,13 @@ protected:
     return folder + name;
   }
   static std::wstring Folder(const std::wstring& withBackslash) { return withBackslash.substr(0, withBackslash.size() - 1); }
-  // The findings as "MODULE<NEEDER" and "unreadable NAME: REASON".
+  // The findings as "MODULE<NEEDER", "refused MODULE<NEEDER at FILE: REASON" and "unreadable NAME: REASON".
   static std::vector<std::string> Findings(const TPackageLoadReport& report) {
     std::vector<std::string> findings;
     for (const TMissingModule& missing : report.Missing) findings.push_back(test::Ansi(missing.Module + L"<" + missing.NeededBy));
+    for (const TRefusedModule& refused : report.Refused)
+      findings.push_back(test::Ansi(L"refused " + refused.Module + L"<" + refused.NeededBy + L" at " + refused.File + L": " +
+                                    refused.Reason));
     for (const TUnreadableModule& unreadable : report.Unreadable)
       findings.push_back("unreadable " + test::Ansi(vcl::ExtractFileName(unreadable.Path) + L": " + unreadable.Reason));
     return findings;
@@ -70,15 +73,59 @@ TEST_F(PackageDependencies, LoopsAndSharedModulesAreLookedAtOnce) {
             (std::vector<std::string>{"Shared.bpl<ADsgn.bpl", "Missing.bpl<BR.bpl"}));
 }
 
-// What is not a sound module gets its own line and stops nothing else; nothing crashes, hangs or
-// reads outside a file.
+// A file of the name that is no 32-bit module is the one the loader takes, and refuses: the search
+// stops there, although a good module of the name lies in a later folder. The registered package
+// itself may be such a file too.
+TEST_F(PackageDependencies, AFileTheLoaderRefusesIsReportedAndEndsTheSearch) {
+  const std::string sound = sim::PackageModuleImage({"rtl70.bpl"});
+  std::string otherProcessor = sound;
+  otherProcessor[0x84] = static_cast<char>(IMAGE_FILE_MACHINE_ARMNT & 0xFF);  // the machine field
+  otherProcessor[0x85] = static_cast<char>(IMAGE_FILE_MACHINE_ARMNT >> 8);
+  ASSERT_EQ(sim::PackageModuleImage({"rtl70.bpl"}).substr(0x84, 2), std::string("\x4C\x01", 2)) << "i386 there";
+  const std::string program64 = test::ReadBytes(test::BinFolder() + L"KVCLInstall.exe");
+  struct TCase {
+    const char* What;
+    std::string Bytes;
+    const char* Reason;
+  };
+  const TCase cases[] = {
+      {"a 64-bit module", program64, "a 64-bit module"},
+      {"a 32-bit module for another processor", otherProcessor, "a module for another processor"},
+      {"text", "This is no module at all, only text that someone named .bpl", "not a module"},
+      {"an empty file", "", "not a module"},
+      {"a truncated module", sound.substr(0, 300), "a damaged module (truncated)"},
+  };
+  const std::wstring later = scratch.Make(L"Later");
+  // The good one would lead on to a module that is nowhere.
+  Module(later, L"KorCoreD7R.bpl", {"Nowhere.bpl"});
+  Module(system, L"rtl70.bpl", {"kernel32.dll"});
+  const std::wstring design = Module(bpl, L"KorCoreD7Dsgn.bpl", {"KorCoreD7R.bpl", "rtl70.bpl"});
+  const TModuleSearch search({Folder(system), Folder(bpl), Folder(later)}, {});
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    test::WriteBytes(bpl + L"KorCoreD7R.bpl", c.Bytes);
+    EXPECT_EQ(Findings(CheckPackagesLoad({design}, search)),
+              std::vector<std::string>{"refused KorCoreD7R.bpl<KorCoreD7Dsgn.bpl at " + test::Ansi(bpl) +
+                                       "KorCoreD7R.bpl: " + c.Reason});
+    EXPECT_FALSE(CheckPackagesLoad({design}, search).Loads());
+  }
+  test::WriteBytes(bpl + L"Other64Dsgn.bpl", program64);
+  EXPECT_EQ(Findings(CheckPackagesLoad({bpl + L"Other64Dsgn.bpl"}, search)),
+            std::vector<std::string>{"refused Other64Dsgn.bpl< at " + test::Ansi(bpl) + "Other64Dsgn.bpl: a 64-bit module"});
+}
+
+// What is not a sound module stops nothing else, nor does a file that cannot be read; nothing
+// crashes, hangs or reads outside a file.
 TEST_F(PackageDependencies, BrokenModulesAreReportedAndTheRestGoesOn) {
-  const std::string sound = sim::PackageModuleImage({"Truncated.bpl", "NotAModule.bpl", "Empty.bpl", "rtl70.bpl"});
+  const std::string sound = sim::PackageModuleImage({"Truncated.bpl", "NotAModule.bpl", "Held.bpl", "rtl70.bpl"});
   test::WriteBytes(bpl + L"ADsgn.bpl", sound);
   test::WriteBytes(bpl + L"Truncated.bpl", sound.substr(0, 300));
   test::WriteBytes(bpl + L"NotAModule.bpl", "This is no module at all, only text that someone named .bpl");
-  test::WriteBytes(bpl + L"Empty.bpl", "");
+  test::WriteBytes(bpl + L"Held.bpl", sound);
   Module(system, L"rtl70.bpl", {"kernel32.dll"});
+  // Held open by another without sharing: it cannot even be opened.
+  const HANDLE held = ::CreateFileW((bpl + L"Held.bpl").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
   // Thousands of imports, every one missing.
   std::vector<std::string> many;
   for (int i = 0; i < 3000; ++i) many.push_back("Many" + std::to_string(i) + ".bpl");
@@ -88,11 +135,13 @@ TEST_F(PackageDependencies, BrokenModulesAreReportedAndTheRestGoesOn) {
   const auto start = std::chrono::steady_clock::now();
   const TPackageLoadReport report = CheckPackagesLoad({bpl + L"ADsgn.bpl", crowded}, search);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-  ASSERT_EQ(report.Unreadable.size(), 3u);
-  EXPECT_EQ(test::Ansi(vcl::ExtractFileName(report.Unreadable[0].Path)), "Truncated.bpl");
-  EXPECT_EQ(test::Ansi(report.Unreadable[1].Reason), "not a module");
-  EXPECT_EQ(test::Ansi(vcl::ExtractFileName(report.Unreadable[2].Path)), "Empty.bpl");
-  for (const TUnreadableModule& unreadable : report.Unreadable) EXPECT_FALSE(unreadable.Reason.empty());
+  ::CloseHandle(held);
+  ASSERT_EQ(report.Refused.size(), 2u);
+  EXPECT_EQ(test::Ansi(report.Refused[0].Module), "Truncated.bpl");
+  EXPECT_EQ(test::Ansi(report.Refused[1].Reason), "not a module");
+  ASSERT_EQ(report.Unreadable.size(), 1u);
+  EXPECT_EQ(report.Unreadable[0].Path, bpl + L"Held.bpl");
+  EXPECT_EQ(report.Unreadable[0].Reason.rfind(L"file cannot be opened: ", 0), 0u) << test::Ansi(report.Unreadable[0].Reason);
   ASSERT_EQ(report.Missing.size(), 3000u);
   EXPECT_EQ(test::Ansi(report.Missing.back().Module), "Many2999.bpl");
 }

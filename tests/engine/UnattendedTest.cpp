@@ -298,6 +298,26 @@ TEST_F(UnattendedOffThePath, TheInstallVerifyAndCheckSayWhatToAddToThePath) {
   EXPECT_TRUE(Said(L"OK: the package folder " + BplDir() + L" is on the PATH Delphi 7 loads packages from"));
 }
 
+// A 64-bit file of a runtime package's name where Delphi's loader looks for it: the install and
+// verify name the file and why Delphi cannot load it, and the install ends as for a missing module.
+TEST_F(Unattended, AFileDelphiCannotLoadIsNamedWithWhyItCannot) {
+  const std::wstring file = machine.SystemDir() + L"vcl70.bpl";
+  test::WriteBytes(file, test::ReadBytes(test::BinFolder() + L"KVCLInstall.exe"));
+  const std::wstring line = L"needs vcl70.bpl, but the vcl70.bpl Delphi finds first, " + file +
+                            L", is a 64-bit module, which Delphi cannot load";
+  EXPECT_EQ(Run({L"install", L"-packages", L"KorButtons"}), ueFailed);
+  EXPECT_TRUE(Said(L"Warning: KorButtonsD7Dsgn.bpl " + line + L"."));
+  EXPECT_EQ(lines.back(), kNotLoadableText);
+  EXPECT_EQ(Run({L"verify", L"-packages", L"KorButtons"}), ueFailed);
+  EXPECT_TRUE(Said(L"PROBLEM: KorButtonsD7Dsgn.bpl " + line));
+  EXPECT_FALSE(Said(L"OK: Delphi finds every module"));
+  // The registered package itself.
+  const std::wstring design = BplDir() + L"KorButtonsD7Dsgn.bpl";
+  test::WriteBytes(design, test::ReadBytes(test::BinFolder() + L"KVCLInstall.exe"));
+  EXPECT_EQ(Run({L"verify", L"-packages", L"KorButtons"}), ueFailed);
+  EXPECT_TRUE(Said(L"PROBLEM: Delphi cannot load " + design + L", which is a 64-bit module"));
+}
+
 // Delphi's package folder in a folder whose writes Windows redirects: check says where the
 // compiler's packages will go.
 TEST_F(Unattended, CheckSaysWhenThePackageFolderIsRedirected) {

@@ -5,12 +5,15 @@
 //   kvcl-fuzz [--reader NAME[,NAME...]|all] [--inputs N] [--seconds S] [--seed N] [--index N]
 //             [--failures DIR] [--slow-ms MS] [--max-memory MB]
 //   kvcl-fuzz --replay FILE [--reader NAME]
+//   kvcl-fuzz --imports LIST
 //
 // Prints, per reader, the inputs run, inputs per second and the failures; each failure with the
 // reader, the seed and the input's index, and the replay file holding its input. Exit code 0 when
-// every property held, 1 on a failure, 2 on a usage error.
+// every property held, 1 on a failure, 2 on a usage error. --imports prints the import reader's
+// names for each module file LIST names (see ImportsListing.h).
 
 #include "FuzzRun.h"
+#include "ImportsListing.h"
 #include "Readers.h"
 #include "ReplayFile.h"
 #include "ScratchFolder.h"
@@ -28,6 +31,7 @@ constexpr wchar_t kUsage[] =
     L"Usage: kvcl-fuzz [--reader NAME[,NAME...]|all] [--inputs N] [--seconds S] [--seed N] [--index N]\n"
     L"                 [--failures DIR] [--slow-ms MS] [--max-memory MB]\n"
     L"       kvcl-fuzz --replay FILE [--reader NAME]\n"
+    L"       kvcl-fuzz --imports LIST\n"
     L"  --inputs N      inputs per reader (default 100000)\n"
     L"  --seconds S     at most S seconds per reader (default: no limit)\n"
     L"  --seed N        the seed the inputs are made from (default 1)\n"
@@ -37,6 +41,8 @@ constexpr wchar_t kUsage[] =
     L"  --max-memory MB the bound of the peak working set (default 512)\n"
     L"  --replay FILE   runs the input of a replay file again (a file without the header: as it is,\n"
     L"                  for the reader named)\n"
+    L"  --imports LIST  prints the import reader's names for each module file LIST names (UTF-8,\n"
+    L"                  one a line): a line \"OK<TAB>NAME<TAB>...\" or \"FAIL<TAB>REASON\" each\n"
     L"Readers:\n";
 
 struct TCommand {
@@ -192,6 +198,7 @@ int Fuzz(TFuzzRun& run, const std::vector<TFuzzReader>& readers, const TCommand&
 
 int wmain(int argc, wchar_t** argv) {
   const std::vector<std::wstring> arguments(argv + 1, argv + argc);
+  if (arguments.size() == 2 && arguments[0] == L"--imports") return PrintImportsOfListedFiles(arguments[1]);
   TCommand command;
   const TScratchFolder scratch;
   const std::vector<TFuzzReader> readers = AllReaders(scratch);

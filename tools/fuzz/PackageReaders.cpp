@@ -5,6 +5,7 @@
 #include "InstallerUtils.h"
 #include "ModuleImports.h"
 #include "PackageModule.h"
+#include "PeImportTable.h"
 #include "Readers.h"
 #include "ReplayFile.h"
 #include "ScratchFolder.h"
@@ -77,16 +78,28 @@ bool Contains(const std::string& bytes, std::string_view piece) {
 TCheckResult CheckImports(const std::string& input) {
   const auto* data = reinterpret_cast<const unsigned char*>(input.data());
   const TModuleImports imports = ReadModuleImports(std::span<const unsigned char>(data, input.size()));
+  // The table as the format has it, read apart from the reader: the reader's names must be exactly
+  // these, each read at its own place and to its own end.
+  const std::optional<std::vector<std::string>> table = ImportNamesFromThePeFormat(input);
   if (!imports.Ok) {
     if (imports.Error.empty()) return Fail("a module that cannot be read says why");
     if (!imports.Names.empty()) return Fail("a module that cannot be read gives no names");
+    if (table) return Fail("a well-formed import table is read", Printable(imports.Error));
     return std::nullopt;
   }
   if (!imports.Error.empty()) return Fail("a module read has no error", Printable(imports.Error));
+  if (!table) return Fail("only a well-formed import table is read");
+  if (imports.Names != *table) {
+    std::size_t first = 0;
+    while (first < imports.Names.size() && first < table->size() && imports.Names[first] == (*table)[first]) ++first;
+    return Fail("the names are the table's, in order",
+                "name " + std::to_string(first) + ": " +
+                    (first < imports.Names.size() ? Printable(imports.Names[first]) : std::string("(none)")) +
+                    ", the table's " + (first < table->size() ? Printable((*table)[first]) : std::string("(none)")));
+  }
   for (const std::string& name : imports.Names) {
     if (name.empty()) return Fail("every imported name is non-empty");
     if (name.find('\0') != std::string::npos) return Fail("no imported name holds a zero byte", Printable(name));
-    if (!Contains(input, name)) return Fail("every imported name lies in the module's bytes", Printable(name));
   }
   if (imports.WideNames().size() != imports.Names.size()) return Fail("every name has its wide form");
   return std::nullopt;

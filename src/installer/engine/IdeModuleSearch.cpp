@@ -38,28 +38,30 @@ std::wstring Lower(std::wstring text) {
   return text;
 }
 
-// The module names the loader finds without searching, lower-cased, read once.
-const std::set<std::wstring>& SystemModuleNames() {
-  static const std::set<std::wstring> names = [] {
-    std::set<std::wstring> found;
-    for (const wchar_t* name : kEveryWindowsModules) found.insert(name);
-    vcl::TRegKeyHandle known;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKnownDllsKey, 0, KEY_QUERY_VALUE, known.Receive()) == ERROR_SUCCESS) {
-      for (DWORD index = 0;; ++index) {
-        wchar_t valueName[256];
-        DWORD valueNameLength = 256;
-        wchar_t data[MAX_PATH] = {};
-        DWORD dataBytes = sizeof data - sizeof(wchar_t);
-        DWORD type = 0;
-        const LONG status = ::RegEnumValueW(known.Get(), index, valueName, &valueNameLength, nullptr, &type,
-                                            reinterpret_cast<BYTE*>(data), &dataBytes);
-        if (status == ERROR_NO_MORE_ITEMS) break;
-        if (status != ERROR_SUCCESS || type != REG_SZ) continue;
-        found.insert(Lower(data));
-      }
-    }
-    return found;
-  }();
+// The modules every Windows has, lower-cased.
+const std::set<std::wstring>& EveryWindowsModules() {
+  static const std::set<std::wstring> names(std::begin(kEveryWindowsModules), std::end(kEveryWindowsModules));
+  return names;
+}
+
+// The file names the KnownDLLs key lists; none when it cannot be read.
+std::vector<std::wstring> KnownDllsOf(HKEY machineRoot) {
+  std::vector<std::wstring> names;
+  vcl::TRegKeyHandle known;
+  if (::RegOpenKeyExW(machineRoot, kKnownDllsKey, 0, KEY_QUERY_VALUE, known.Receive()) != ERROR_SUCCESS) return names;
+  for (DWORD index = 0;; ++index) {
+    wchar_t valueName[256];
+    DWORD valueNameLength = 256;
+    wchar_t data[MAX_PATH] = {};
+    DWORD dataBytes = sizeof data - sizeof(wchar_t);
+    DWORD type = 0;
+    const LONG status = ::RegEnumValueW(known.Get(), index, valueName, &valueNameLength, nullptr, &type,
+                                        reinterpret_cast<BYTE*>(data), &dataBytes);
+    if (status == ERROR_NO_MORE_ITEMS) break;
+    // The key also holds the folders they are in (DllDirectory), as expandable strings.
+    if (status != ERROR_SUCCESS || type != REG_SZ) continue;
+    names.push_back(data);
+  }
   return names;
 }
 
@@ -125,6 +127,18 @@ bool SamePath(const std::wstring& a, const std::wstring& b) {
              CSTR_EQUAL;
 }
 
+// What follows `folder` in `path` ("" or "\\REST") when `path` is that folder or lies under it;
+// nothing otherwise. Letter case is ignored and "/" is a backslash, as the file system takes them.
+std::optional<std::wstring> PathUnder(std::wstring path, std::wstring folder) {
+  std::replace(path.begin(), path.end(), L'/', L'\\');
+  std::replace(folder.begin(), folder.end(), L'/', L'\\');
+  if (folder.empty() || path.size() < folder.size() || !SamePath(path.substr(0, folder.size()), folder))
+    return std::nullopt;
+  std::wstring rest = path.substr(folder.size());
+  if (!rest.empty() && rest[0] != L'\\') return std::nullopt;
+  return rest;
+}
+
 bool IsDriveRoot(const std::wstring& folder) {
   const wchar_t drive = folder.empty() ? L'\0' : static_cast<wchar_t>(folder[0] | 0x20);
   return folder.size() == 3 && drive >= L'a' && drive <= L'z' && folder[1] == L':' && folder[2] == L'\\';
@@ -151,6 +165,7 @@ TLoadEnvironment TLoadEnvironment::OfThisMachine() {
   // A 64-bit system keeps the 32-bit system modules apart; a 32-bit system has one folder.
   environment.System32 = SystemFolder(::GetSystemWow64DirectoryW);
   if (environment.System32.empty()) environment.System32 = SystemFolder(::GetSystemDirectoryW);
+  environment.NativeSystem32 = SystemFolder(::GetSystemDirectoryW);
   environment.Windows = SystemFolder(::GetWindowsDirectoryW);
   if (!environment.Windows.empty()) environment.System16 = FolderWithoutTrailingBackslash(environment.Windows) + L"\\System";
   environment.Store = TVirtualStore::OfThisUser();
@@ -200,11 +215,41 @@ std::vector<std::wstring> SplitFolderList(const std::wstring& list) {
 
 std::wstring PathEntryOf(std::wstring folder) { return FolderWithoutTrailingBackslash(std::move(folder)); }
 
-bool IsSystemModule(const std::wstring& name) {
+TSystemModules::TSystemModules(const std::vector<std::wstring>& knownDlls) {
+  for (const std::wstring& name : knownDlls) knownDlls_.insert(Lower(name));
+}
+
+TSystemModules TSystemModules::OfMachine(HKEY machineRoot) { return TSystemModules(KnownDllsOf(machineRoot)); }
+
+bool TSystemModules::Contains(const std::wstring& name) const {
   const std::wstring lower = Lower(name);
   // The system's API sets are resolved by the loader itself.
   if (lower.rfind(L"api-ms-win-", 0) == 0 || lower.rfind(L"ext-ms-win-", 0) == 0) return true;
-  return SystemModuleNames().count(lower) != 0;
+  return EveryWindowsModules().count(lower) != 0 || knownDlls_.count(lower) != 0;
+}
+
+TSystemFolderRedirection TSystemFolderRedirection::Of(const TLoadEnvironment& environment) {
+  TSystemFolderRedirection redirection;
+  const std::wstring native = FolderWithoutTrailingBackslash(environment.NativeSystem32);
+  const std::wstring wow64 = FolderWithoutTrailingBackslash(environment.System32);
+  // Without a 32-bit system folder of its own the system redirects nothing.
+  if (!environment.InstallerIs64Bit || native.empty() || wow64.empty() || SamePath(native, wow64)) return redirection;
+  redirection.native_ = native;
+  redirection.wow64_ = wow64;
+  if (!environment.Windows.empty())
+    redirection.sysnative_ = FolderWithoutTrailingBackslash(environment.Windows) + L"\\Sysnative";
+  return redirection;
+}
+
+std::wstring TSystemFolderRedirection::AsTheIdeSeesIt(const std::wstring& path) const {
+  if (native_.empty()) return path;
+  if (const std::optional<std::wstring> rest = PathUnder(path, sysnative_)) return native_ + *rest;
+  const std::optional<std::wstring> rest = PathUnder(path, native_);
+  if (!rest) return path;
+  // The subfolders of the system folder that Windows does not redirect.
+  for (const wchar_t* kept : {L"\\catroot", L"\\catroot2", L"\\driverstore", L"\\drivers\\etc", L"\\logfiles", L"\\spool"})
+    if (PathUnder(*rest, kept)) return path;
+  return wow64_ + *rest;
 }
 
 std::wstring TModuleSearch::Find(const std::wstring& moduleName) const {
@@ -217,17 +262,21 @@ std::wstring TModuleSearch::Find(const std::wstring& moduleName) const {
 }
 
 bool TModuleSearch::Searches(const std::wstring& folder) const {
-  const std::wstring wanted = FolderWithoutTrailingBackslash(folder);
+  const std::wstring wanted = FolderWithoutTrailingBackslash(redirection_.AsTheIdeSeesIt(folder));
   return std::any_of(folders_.begin(), folders_.end(), [&](const std::wstring& searched) {
     return SamePath(FolderWithoutTrailingBackslash(searched), wanted);
   });
 }
 
 TModuleSearch IdeModuleSearch(const TDelphiCompiler& ide, const TLoadEnvironment& environment) {
-  std::vector<std::wstring> folders;
+  std::vector<std::wstring> listed;
   for (const std::wstring& folder : {ide.RootDir + L"\\Bin", environment.System32, environment.System16, environment.Windows})
-    if (!folder.empty() && folder != L"\\Bin") folders.push_back(FolderWithoutTrailingBackslash(folder));
+    if (!folder.empty() && folder != L"\\Bin") listed.push_back(FolderWithoutTrailingBackslash(folder));
   for (std::wstring& folder : SplitFolderList(IdePath(ReadIdePathSources(ide, environment))))
-    folders.push_back(std::move(folder));
-  return TModuleSearch(std::move(folders), environment.Store);
+    listed.push_back(std::move(folder));
+  const TSystemFolderRedirection redirection = TSystemFolderRedirection::Of(environment);
+  std::vector<std::wstring> folders;
+  for (const std::wstring& folder : listed) folders.push_back(redirection.AsTheIdeSeesIt(folder));
+  return TModuleSearch(std::move(folders), environment.Store, TSystemModules::OfMachine(environment.MachineRoot),
+                       redirection);
 }

@@ -4,7 +4,8 @@
 // 32-bit process: the folder of the IDE's program (its Bin folder), the 32-bit system folder, the
 // 16-bit system folder, the Windows folder, then the folders of the PATH the IDE started with. It
 // never looks in the folder of the package being loaded. The system's own modules are always
-// found.
+// found. On 64-bit Windows the IDE's accesses to the system folder go to the 32-bit one: the
+// search sees the folders as the IDE does, whatever the installer's own bitness.
 //
 // Error policy: nothing here fails; what cannot be read counts as absent.
 
@@ -14,6 +15,7 @@
 #include <windows.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,14 @@ struct TLoadEnvironment {
   std::wstring System32;
   std::wstring System16;
   std::wstring Windows;
-  // Where the machine's PATH is kept: HKEY_LOCAL_MACHINE, or a stand-in.
+  // The native system folder (System32), which a 32-bit program on 64-bit Windows is shown as
+  // the 32-bit one; the same folder as System32 above on 32-bit Windows.
+  std::wstring NativeSystem32;
+  // Whether the installer is a 64-bit program: the system then shows it the folders as they are,
+  // and the search redirects the IDE's accesses itself. A 32-bit installer is redirected by the
+  // system as the IDE is.
+  bool InstallerIs64Bit = sizeof(void*) == 8;
+  // Where the machine's PATH and its known DLLs are kept: HKEY_LOCAL_MACHINE, or a stand-in.
   HKEY MachineRoot = HKEY_LOCAL_MACHINE;
   TVirtualStore Store;
 
@@ -61,20 +70,60 @@ std::vector<std::wstring> SplitFolderList(const std::wstring& list);
 // A folder as it is written into a PATH: without its trailing backslash (but a drive's root).
 std::wstring PathEntryOf(std::wstring folder);
 
-// Whether the loader finds a module of this name without searching: the system's known DLLs and
-// the modules every Windows has (kernel32.dll, user32.dll, msvcrt.dll...). Letter case is ignored.
-bool IsSystemModule(const std::wstring& name);
+// The modules the loader finds without searching: the system's known DLLs, the modules every
+// Windows has (kernel32.dll, user32.dll, msvcrt.dll...) and the API sets. Letter case is ignored.
+class TSystemModules {
+public:
+  // The modules every Windows has, and these known DLLs.
+  explicit TSystemModules(const std::vector<std::wstring>& knownDlls = {});
+  // The same with the known DLLs the machine lists (its KnownDLLs key under `machineRoot`,
+  // HKEY_LOCAL_MACHINE or a stand-in).
+  static TSystemModules OfMachine(HKEY machineRoot);
+
+  bool Contains(const std::wstring& name) const;
+
+private:
+  std::set<std::wstring> knownDlls_;  // lower-cased
+};
+
+// The file system redirection a 32-bit program meets on 64-bit Windows, for an installer that does
+// not meet it itself (a 64-bit one): the native system folder and what lies under it are the
+// 32-bit system folder and what lies under that, but for the few subfolders Windows leaves alone;
+// "Sysnative" under the Windows folder is the native system folder. None for a 32-bit installer,
+// whose own accesses the system redirects already, nor on 32-bit Windows.
+class TSystemFolderRedirection {
+public:
+  TSystemFolderRedirection() = default;
+  static TSystemFolderRedirection Of(const TLoadEnvironment& environment);
+
+  // The path (a folder or a file) the 32-bit IDE's access to `path` goes to, as this installer
+  // writes it.
+  std::wstring AsTheIdeSeesIt(const std::wstring& path) const;
+
+private:
+  std::wstring native_;     // the native system folder
+  std::wstring wow64_;      // the 32-bit one
+  std::wstring sysnative_;  // the native one as a 32-bit program names it
+};
 
 // The folders the IDE's loader searches, in its order, and where it finds a module.
 class TModuleSearch {
 public:
-  TModuleSearch(std::vector<std::wstring> folders, TVirtualStore store)
-      : folders_(std::move(folders)), store_(std::move(store)) {}
+  // `folders` as the IDE sees them (redirected already).
+  TModuleSearch(std::vector<std::wstring> folders, TVirtualStore store, TSystemModules systemModules = TSystemModules(),
+                TSystemFolderRedirection redirection = {})
+      : folders_(std::move(folders)),
+        store_(std::move(store)),
+        systemModules_(std::move(systemModules)),
+        redirection_(std::move(redirection)) {}
 
   // The file the loader loads for an imported module name: the first folder holding it (or its
   // VirtualStore copy); none when no folder does.
   std::wstring Find(const std::wstring& moduleName) const;
-  // Whether `folder` is one of the searched folders, compared as the file system compares paths.
+  // Whether the loader finds a module of this name without searching.
+  bool IsSystemModule(const std::wstring& name) const { return systemModules_.Contains(name); }
+  // Whether `folder` (as the user writes it) is one of the searched folders, compared as the file
+  // system compares paths.
   bool Searches(const std::wstring& folder) const;
   const std::vector<std::wstring>& Folders() const { return folders_; }
   const TVirtualStore& Store() const { return store_; }
@@ -82,7 +131,10 @@ public:
 private:
   std::vector<std::wstring> folders_;
   TVirtualStore store_;
+  TSystemModules systemModules_;
+  TSystemFolderRedirection redirection_;
 };
 
-// The search of the IDE's loader: Bin, the system folders, the Windows folder, the IDE's PATH.
+// The search of the IDE's loader: Bin, the system folders, the Windows folder, the IDE's PATH, each
+// as the IDE sees it; the system's modules with the machine's known DLLs.
 TModuleSearch IdeModuleSearch(const TDelphiCompiler& ide, const TLoadEnvironment& environment);

@@ -1,5 +1,5 @@
 // A module's headers and section table read from its bytes, in 64-bit arithmetic, and the
-// translation of relative virtual addresses into the file's bytes.
+// translation of relative virtual addresses into the image: the file's bytes and the loader's zeros.
 
 #include "ModuleImage.h"
 
@@ -36,6 +36,7 @@ TModuleImage TModuleImage::Read(TModuleBytes bytes) {
   const std::uint64_t fileHeaderOffset = peOffset + sizeof(DWORD);
   if (!Holds(bytes, fileHeaderOffset, sizeof(IMAGE_FILE_HEADER))) return fail(L"truncated");
   const auto fileHeader = At<IMAGE_FILE_HEADER>(bytes, fileHeaderOffset);
+  image.machine_ = fileHeader.Machine;
 
   const std::uint64_t optionalOffset = fileHeaderOffset + sizeof(IMAGE_FILE_HEADER);
   const std::uint64_t optionalSize = fileHeader.SizeOfOptionalHeader;
@@ -77,24 +78,47 @@ std::optional<IMAGE_DATA_DIRECTORY> TModuleImage::Directory(unsigned index) cons
   return directories_[index];
 }
 
-std::optional<TModuleBytes> TModuleImage::From(std::uint64_t rva) const {
+std::optional<std::string_view> TImageView::TextAt(std::uint64_t offset) const {
+  if (offset >= Size()) return std::nullopt;
+  // In the zeros: the text is empty.
+  if (offset >= file_.size()) return std::string_view();
+  const auto* start = reinterpret_cast<const char*>(file_.data() + offset);
+  const auto available = static_cast<std::size_t>(file_.size() - offset);
+  if (const void* end = std::memchr(start, 0, available))
+    return std::string_view(start, static_cast<std::size_t>(static_cast<const char*>(end) - start));
+  if (zeros_ == 0) return std::nullopt;
+  return std::string_view(start, available);
+}
+
+std::optional<TImageView> TModuleImage::ImageAt(std::uint64_t rva) const {
   for (const IMAGE_SECTION_HEADER& section : sections_) {
     // A section without a virtual size takes its raw data's.
     const std::uint64_t virtualSize = section.Misc.VirtualSize != 0 ? section.Misc.VirtualSize : section.SizeOfRawData;
     if (rva < section.VirtualAddress || rva - section.VirtualAddress >= virtualSize) continue;
-    // Raw data beyond the virtual size is not part of the image, and the part of the virtual
-    // size beyond the raw data is zeros the loader makes up, not bytes of the file.
+    // Raw data beyond the virtual size is not part of the image, and the part of the virtual size
+    // beyond the raw data is zeros the loader supplies, not bytes of the file. A file that ends
+    // inside the raw data is one the loader refuses: it supplies nothing past that end.
     const std::uint64_t inFile = std::min<std::uint64_t>(section.SizeOfRawData, virtualSize);
     const std::uint64_t start = section.PointerToRawData;
     const std::uint64_t offset = start + (rva - section.VirtualAddress);
+    const bool rawDataWhole = inFile == 0 || start + inFile <= file_.size();
     const std::uint64_t end = std::min<std::uint64_t>(start + inFile, file_.size());
-    if (offset >= end) return std::nullopt;
-    return file_.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(end - offset));
+    const TModuleBytes held = offset < end ? file_.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(end - offset))
+                                           : TModuleBytes();
+    const std::uint64_t zeros = rawDataWhole ? virtualSize - std::max(rva - section.VirtualAddress, inFile) : 0;
+    if (held.empty() && zeros == 0) return std::nullopt;
+    return TImageView(held, zeros);
   }
   // The headers are mapped at the start of the image as they are in the file.
   if (rva < headersSize_)
-    return file_.subspan(static_cast<std::size_t>(rva), static_cast<std::size_t>(headersSize_ - rva));
+    return TImageView(file_.subspan(static_cast<std::size_t>(rva), static_cast<std::size_t>(headersSize_ - rva)), 0);
   return std::nullopt;
+}
+
+std::optional<TModuleBytes> TModuleImage::From(std::uint64_t rva) const {
+  const std::optional<TImageView> view = ImageAt(rva);
+  if (!view || view->FileBytes().empty()) return std::nullopt;
+  return view->FileBytes();
 }
 
 std::optional<std::vector<unsigned char>> ReadModuleFile(const std::wstring& path, std::wstring& error) {

@@ -20,8 +20,13 @@ struct TModuleImports {
   // Why the imports could not be read: "not a module", "truncated", "import table outside the
   // file", "import name without its end", "file cannot be opened: <system reason>"... Empty when Ok.
   std::wstring Error;
+  // The file itself could not be had (opened, read, or it is too large): nothing is known of what
+  // it holds. Otherwise a result that is not Ok is a file the loader would refuse as well.
+  bool FileUnread = false;
   // A 64-bit (PE32+) module rather than a 32-bit (PE32) one; known once the headers were read.
   bool Is64Bit = false;
+  // The processor it is made for (IMAGE_FILE_MACHINE_...); known once the file header was read.
+  WORD Machine = 0;
   // The imported modules' names in table order, as the file holds them (8-bit text); empty for a
   // module without an import table.
   std::vector<std::string> Names;

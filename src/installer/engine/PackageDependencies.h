@@ -1,8 +1,11 @@
 #pragma once
 // Whether the IDE can load packages: every module each one imports, and what those import in
-// turn, found where the IDE's loader will look (IdeModuleSearch). A package the IDE loads whose
-// chain has a module the loader cannot find fails with "the specified module could not be
-// found", although its install went well.
+// turn, found where the IDE's loader will look (IdeModuleSearch) and loadable by a 32-bit
+// process. A package the IDE loads whose chain has a module the loader cannot find fails with
+// "the specified module could not be found", although its install went well; one whose chain
+// has a file of the right name that is no 32-bit module fails too: the loader takes the first
+// file of the name it finds and refuses it ("the application was unable to start correctly"),
+// without looking further.
 //
 // Error policy: nothing throws. A module that cannot be read is reported as such, with its
 // reason; nothing of any module is run or mapped as an image.
@@ -18,7 +21,15 @@ struct TMissingModule {
   std::wstring NeededBy;  // the file of the module that imports it
 };
 
-// A module whose imports cannot be read (not a module, damaged, unreadable).
+// A file the loader takes for a module and refuses: no 32-bit module.
+struct TRefusedModule {
+  std::wstring Module;    // the imported name, or the registered package's file name
+  std::wstring NeededBy;  // the file name of the module that imports it; empty for a registered package
+  std::wstring File;      // the file the loader takes
+  std::wstring Reason;    // "a 64-bit module", "not a module", "a damaged module (truncated)"...
+};
+
+// A module whose file cannot be read at all (it cannot be opened, read, or is too large).
 struct TUnreadableModule {
   std::wstring Path;
   std::wstring Reason;
@@ -26,8 +37,9 @@ struct TUnreadableModule {
 
 struct TPackageLoadReport {
   std::vector<TMissingModule> Missing;
+  std::vector<TRefusedModule> Refused;
   std::vector<TUnreadableModule> Unreadable;
-  bool Loads() const { return Missing.empty() && Unreadable.empty(); }
+  bool Loads() const { return Missing.empty() && Refused.empty() && Unreadable.empty(); }
 };
 
 // Follows each package (a full path, as the IDE loads it) down its chain of imports: the system's
@@ -35,3 +47,7 @@ struct TPackageLoadReport {
 // its turn. Each module is looked at once, so packages that import each other are no problem.
 // Findings come in the order met, packages in the given order.
 TPackageLoadReport CheckPackagesLoad(const std::vector<std::wstring>& packages, const TModuleSearch& search);
+
+// A refusal in words, for the log and verify's lines: "X.bpl needs foo.dll, but the foo.dll
+// Delphi finds first, C:\...\foo.dll, is a 64-bit module, which Delphi cannot load".
+std::wstring RefusalText(const TRefusedModule& refused);

@@ -357,6 +357,7 @@ bool TPackageInstaller::CheckRegisteredPackagesLoad(const TPackageBuild& build) 
                (inPackageFolder ? L"add " + packageFolder + L" to the PATH."
                                 : L"it is in none of the folders Delphi looks in, nor in " + packageFolder + L"."));
   }
+  for (const TRefusedModule& refused : report.Refused) LogWarning(L"Warning: " + RefusalText(refused) + L".");
   for (const TUnreadableModule& unreadable : report.Unreadable)
     LogWarning(L"Warning: cannot read the imports of " + unreadable.Path + L" (" + unreadable.Reason +
                L"): Delphi may not load it.");

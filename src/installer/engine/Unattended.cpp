@@ -197,6 +197,7 @@ int Verify(const TPackageBuild& build, const TLoadEnvironment& machine, TLog& lo
   for (const std::wstring& folder : search.Folders()) folders += (folders.empty() ? L"" : L"; ") + folder;
   for (const TMissingModule& missing : report.Missing)
     findings.Report(false, missing.NeededBy + L" needs " + missing.Module + L", which Delphi will not find in: " + folders);
+  for (const TRefusedModule& refused : report.Refused) findings.Report(false, RefusalText(refused));
   for (const TUnreadableModule& unreadable : report.Unreadable)
     findings.Report(false, L"cannot read the imports of " + unreadable.Path + L" (" + unreadable.Reason + L")");
   if (report.Loads() && !loadable.empty())
