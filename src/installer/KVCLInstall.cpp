@@ -22,6 +22,9 @@ constexpr wchar_t kApplicationTitle[] = L"Korrin Installer";
 constexpr wchar_t kCloseDelphiFirst[] = L"Vous devez fermer Delphi avant toute op\u00e9ration.";
 constexpr wchar_t kAnotherInstallerRunning[] =
     L"Another KVCLInstall.exe is running for this user: wait until it has ended, then run this again.";
+constexpr wchar_t kAnotherInstallationRunning[] =
+    L"Une autre installation de KorrinVCL est en cours. Attendez qu'elle soit termin\u00e9e, puis relancez "
+    L"l'installation.";
 // How long a second start waits for the window of a wizard that is itself still starting.
 constexpr DWORD kWaitForRunningWindowMs = 5000;
 
@@ -109,8 +112,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   TSingleInstance instance(silent ? TSingleInstance::TKind::Silent : TSingleInstance::TKind::Wizard);
   if (silent) return RunWithoutWindow(arguments, instance);
   if (!instance.First()) {
-    // The user started it again: the running one is what they want to see, nothing of this one.
-    BringToFront(instance.RunningWindow(kWaitForRunningWindowMs));
+    // The user started it again: the running wizard is what they want to see, nothing of this
+    // one. With no wizard to show (a run without a window, an installer in another of the user's
+    // sessions, a wizard whose window does not come), a box says why nothing else happens.
+    const HWND running = instance.RunningWindow(kWaitForRunningWindowMs);
+    if (running != nullptr) BringToFront(running);
+    else ::MessageBoxW(nullptr, kAnotherInstallationRunning, kApplicationTitle, MB_OK | MB_ICONINFORMATION);
     return 0;
   }
 

@@ -1,6 +1,7 @@
 // One installer at a time: KVCLInstall.exe started again while it runs, as a second double-click
-// or a script would, in every pairing of the wizard and the mode without a window; and the place
-// freed when the first one ends, even by force.
+// or a script would, in every pairing of the wizard and the mode without a window, and beside an
+// installer of the user's other session; the place freed when the first one ends, even by force,
+// and never held by a start that found it taken, nor by someone else who took its name first.
 
 #include "TestSupport.h"
 #include "UserMachine.h"
@@ -9,7 +10,9 @@
 #include "vcl/SysUtils.h"
 
 #include <gtest/gtest.h>
+#include <sddl.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr char kAnotherRunning[] = "Another KVCLInstall.exe is running for this user";
+constexpr wchar_t kAnotherInstallation[] =
+    L"Une autre installation de KorrinVCL est en cours. Attendez qu'elle soit termin\u00e9e, puis relancez "
+    L"l'installation.";
 
 // The visible top-level windows of a process.
 std::vector<HWND> WindowsOf(DWORD processId) {
@@ -29,6 +35,61 @@ std::vector<HWND> WindowsOf(DWORD processId) {
     if (owner == processId && ::IsWindowVisible(window)) windows.push_back(window);
   }
   return windows;
+}
+
+// The user this test runs as, the installer's too, as a SID's text.
+std::wstring UserSid() {
+  HANDLE token = nullptr;
+  EXPECT_TRUE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token));
+  const vcl::TKernelHandle owned(token);
+  alignas(TOKEN_USER) BYTE buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+  DWORD size = 0;
+  wchar_t* text = nullptr;
+  if (!::GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size) ||
+      !::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text)) {
+    ADD_FAILURE() << "no user SID";
+    return {};
+  }
+  const std::wstring sid = text;
+  ::LocalFree(text);
+  return sid;
+}
+
+// The installer's place in the user's global namespace, taken by this test (the mutex made with
+// the security `rules`, as SDDL, and owned by the test's thread).
+HANDLE TakeGlobalPlace(const std::wstring& rules) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(rules.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+    return nullptr;
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+  const HANDLE mutex =
+      ::CreateMutexW(&attributes, TRUE, (L"Global\\KorrinVCL.Installer." + UserSid() + L".Lock").c_str());
+  ::LocalFree(descriptor);
+  return mutex;
+}
+
+bool WaitForBox(const test::TStartedProgram& program, test::TShownBox& box, std::chrono::milliseconds timeout) {
+  return test::WaitUntil(
+      [&] {
+        const std::vector<test::TShownBox> boxes = test::MessageBoxesOf(program.Id());
+        if (!boxes.empty()) box = boxes.front();
+        return !boxes.empty();
+      },
+      timeout);
+}
+
+void ExpectAnotherInstallationBox(const test::TShownBox& box) {
+  EXPECT_EQ(box.Title, L"Korrin Installer");
+  EXPECT_EQ(box.Texts, std::vector<std::wstring>{kAnotherInstallation});
+}
+
+// Closes a box as the user does: a click on its one button.
+void ClickOk(const test::TShownBox& box) {
+  const HWND button = ::FindWindowExW(box.Window, nullptr, L"Button", nullptr);
+  ASSERT_NE(button, nullptr);
+  RECT rect{};
+  ::GetWindowRect(button, &rect);
+  test::ClickTopLevel(POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}, box.Window);
 }
 
 class SingleInstance : public ::testing::Test {
@@ -90,27 +151,75 @@ TEST_F(SingleInstance, ASilentRunBesideTheWizardSaysSoAndWritesNothing) {
   EXPECT_TRUE(wizard.Running());
 }
 
-// The wizard started while a script's install compiles: it shows nothing and ends; the install
+// The wizard started while a script's install compiles: at once, a box says that another
+// installation is running, and nothing else; it ends when the box is closed, and the install
 // goes on undisturbed, every tool run once.
-TEST_F(SingleInstance, AWizardStartedDuringASilentInstallShowsNothing) {
+TEST_F(SingleInstance, AWizardStartedDuringASilentInstallSaysSoAtOnce) {
   const test::TScopedEnvironment slow(L"KVCL_SIM_DCC32", L"@KorCoreD7R sleep 3000");
   test::TStartedProgram install(Installer() + L" -silent install -ide 7 -packages KorButtons");
   ASSERT_TRUE(test::WaitUntil([&] { return !machine.CompiledProjects().empty(); }, 30s)) << "the install did not start";
 
+  const auto started = std::chrono::steady_clock::now();
   test::TStartedProgram wizard(Installer());
-  std::vector<HWND> wizardWindows;
-  EXPECT_TRUE(test::WaitUntil(
-      [&] {
-        for (HWND window : WindowsOf(wizard.Id())) wizardWindows.push_back(window);
-        return wizard.WaitForExit(0) != -1;
-      },
-      15s));
-  EXPECT_EQ(wizard.WaitForExit(0), 0);
-  EXPECT_TRUE(wizardWindows.empty()) << "the second start showed a window";
+  test::TShownBox box;
+  ASSERT_TRUE(WaitForBox(wizard, box, 15s)) << "no box";
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 3s) << "the box came only after a wait for a wizard window";
+  ExpectAnotherInstallationBox(box);
+  EXPECT_EQ(WindowsOf(wizard.Id()), std::vector<HWND>{box.Window}) << "the second start showed more than its box";
+  ClickOk(box);
+  EXPECT_EQ(wizard.WaitForExit(10000), 0);
 
   EXPECT_EQ(install.WaitForExit(120000), 0);
   EXPECT_EQ(machine.CompiledProjects(), test::ProjectsOf({L"KorCore", L"KorButtons"}, L"7"));
   EXPECT_EQ(machine.CompiledScripts().size(), 3u);
+}
+
+// A second start that is still up, its box waiting for the user, claims nothing: once the
+// installer it found running has ended (here by force), the next start is the first.
+TEST_F(SingleInstance, AStartShowingItsBoxKeepsNoClaim) {
+  const test::TScopedEnvironment slow(L"KVCL_SIM_DCC32", L"@KorCoreD7R sleep 8000");
+  test::TStartedProgram install(Installer() + L" -silent install -ide 7 -packages KorButtons");
+  ASSERT_TRUE(test::WaitUntil([&] { return !machine.CompiledProjects().empty(); }, 30s)) << "the install did not start";
+  test::TStartedProgram wizard(Installer());
+  test::TShownBox box;
+  ASSERT_TRUE(WaitForBox(wizard, box, 15s)) << "no box";
+
+  install.Kill();
+  EXPECT_EQ(RunSilent(L"check -ide 7"), 0) << output;
+  EXPECT_EQ(output.rfind("IDE: Delphi 7 in ", 0), 0u) << output;
+  ClickOk(box);
+  EXPECT_EQ(wizard.WaitForExit(10000), 0);
+}
+
+// The user's installer in another of the user's sessions (its place taken in the global namespace,
+// no record of it in this session): a wizard says so in its box, a script's run in its line.
+TEST_F(SingleInstance, AnInstallerInAnotherSessionOfTheUserKeepsThisOneOut) {
+  const vcl::TKernelHandle otherSession(
+      TakeGlobalPlace(L"O:" + UserSid() + L"D:P(A;;GA;;;" + UserSid() + L")"));
+  ASSERT_TRUE(otherSession);
+
+  test::TStartedProgram wizard(Installer());
+  test::TShownBox box;
+  ASSERT_TRUE(WaitForBox(wizard, box, 15s)) << "no box";
+  ExpectAnotherInstallationBox(box);
+  ClickOk(box);
+  EXPECT_EQ(wizard.WaitForExit(10000), 0);
+  EXPECT_EQ(RunSilent(L"check -ide 7"), 3) << output;
+  EXPECT_EQ(output.rfind(kAnotherRunning, 0), 0u) << output;
+  EXPECT_TRUE(WroteNothing());
+}
+
+// The global name taken first by an object of someone else's (another user's, made to lock this
+// user out): it is ignored, and the session's own name still keeps one installer at a time.
+TEST_F(SingleInstance, AGlobalNameTakenByAnotherOwnerIsIgnored) {
+  // Wine lets any owner be given; on Windows only a privileged user could make this one.
+  const vcl::TKernelHandle squatter(TakeGlobalPlace(L"O:SYD:P(A;;GA;;;WD)"));
+  ASSERT_TRUE(squatter);
+
+  test::TWizardDriver wizard(machine.InstallerPath());
+  ASSERT_NE(wizard.Window(), nullptr) << "the wizard did not start";
+  EXPECT_EQ(RunSilent(L"check -ide 7"), 3) << output;
+  EXPECT_EQ(output.rfind(kAnotherRunning, 0), 0u) << output;
 }
 
 // The place goes with the process that held it, however it ended: a wizard ended by force locks

@@ -172,10 +172,10 @@ TDeniedRegistryKey::~TDeniedRegistryKey() {
 }
 
 bool StartProcess(const std::wstring& commandLine, bool inheritHandles, const std::wstring& folder,
-                  STARTUPINFOW& startup, PROCESS_INFORMATION& info) {
+                  STARTUPINFOW& startup, PROCESS_INFORMATION& info, DWORD flags) {
   for (int attempt = 1;; ++attempt) {
     std::wstring command = commandLine;  // the system may write into it
-    if (::CreateProcessW(nullptr, command.data(), nullptr, nullptr, inheritHandles ? TRUE : FALSE, 0, nullptr,
+    if (::CreateProcessW(nullptr, command.data(), nullptr, nullptr, inheritHandles ? TRUE : FALSE, flags, nullptr,
                          folder.empty() ? nullptr : folder.c_str(), &startup, &info))
       return true;
     if (::GetLastError() != ERROR_INTERNAL_ERROR || attempt == 3) return false;

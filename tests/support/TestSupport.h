@@ -101,9 +101,9 @@ std::wstring BinFolder();
 int RunProgram(const std::wstring& commandLine);
 // CreateProcessW for tests, with another try when Wine fails a start with ERROR_INTERNAL_ERROR,
 // which it does now and then while many programs start at once. False (with the last error set)
-// when the program cannot be started.
+// when the program cannot be started. `flags`: CreateProcessW's creation flags.
 bool StartProcess(const std::wstring& commandLine, bool inheritHandles, const std::wstring& folder,
-                  STARTUPINFOW& startup, PROCESS_INFORMATION& info);
+                  STARTUPINFOW& startup, PROCESS_INFORMATION& info, DWORD flags = 0);
 // A program started and left running: the test waits for it when it chooses, and a program still
 // running at the end is ended by force.
 class TStartedProgram {

@@ -175,12 +175,7 @@ POINT TWizardDriver::ScreenPoint(int x, int y) const {
 
 void TWizardDriver::Click(POINT screen) { Click(screen, window_); }
 
-void TWizardDriver::Click(POINT screen, HWND target) {
-  const int spanX = ::GetSystemMetrics(SM_CXDOUBLECLK), spanY = ::GetSystemMetrics(SM_CYDOUBLECLK);
-  if (std::abs(screen.x - lastPress_.x) <= spanX && std::abs(screen.y - lastPress_.y) <= spanY) {
-    const auto quiet = lastPressTime_ + std::chrono::milliseconds(::GetDoubleClickTime()) + 150ms;
-    std::this_thread::sleep_until(quiet);
-  }
+bool ClickTopLevel(POINT screen, HWND target) {
   // The system gives the press to the window under the pointer: a window of another test may
   // have come up over the target. The target is raised again, without waiting for its program,
   // which may be busy.
@@ -195,10 +190,19 @@ void TWizardDriver::Click(POINT screen, HWND target) {
   input::MoveTo(screen);
   Pause(30ms);
   const auto coveredNow = [&] { return ::GetAncestor(::WindowFromPoint(screen), GA_ROOT) != target; };
-  lastClickCovered_ = coveredNow();
+  const bool covered = coveredNow();
   input::Press();
   input::Release();
-  lastClickCovered_ = coveredNow() || lastClickCovered_;
+  return coveredNow() || covered;
+}
+
+void TWizardDriver::Click(POINT screen, HWND target) {
+  const int spanX = ::GetSystemMetrics(SM_CXDOUBLECLK), spanY = ::GetSystemMetrics(SM_CYDOUBLECLK);
+  if (std::abs(screen.x - lastPress_.x) <= spanX && std::abs(screen.y - lastPress_.y) <= spanY) {
+    const auto quiet = lastPressTime_ + std::chrono::milliseconds(::GetDoubleClickTime()) + 150ms;
+    std::this_thread::sleep_until(quiet);
+  }
+  lastClickCovered_ = ClickTopLevel(screen, target);
   lastPress_ = screen;
   lastPressTime_ = std::chrono::steady_clock::now();
   // Handlers that ask where the pointer is (the package tree's) find it still there.
@@ -377,9 +381,9 @@ void TWizardDriver::ClickCompileDialogButton() {
   Click(point, dialog);
 }
 
-std::vector<TShownBox> TWizardDriver::MessageBoxes() const {
+std::vector<TShownBox> MessageBoxesOf(DWORD processId) {
   std::vector<TShownBox> boxes;
-  for (HWND window : TopLevelWindows(processId_, L"#32770", nullptr)) {
+  for (HWND window : TopLevelWindows(processId, L"#32770", nullptr)) {
     TShownBox box{window, TextOf(window), {}};
     for (HWND child = ::FindWindowExW(window, nullptr, L"Static", nullptr); child != nullptr;
          child = ::FindWindowExW(window, child, L"Static", nullptr))
@@ -388,6 +392,8 @@ std::vector<TShownBox> TWizardDriver::MessageBoxes() const {
   }
   return boxes;
 }
+
+std::vector<TShownBox> TWizardDriver::MessageBoxes() const { return MessageBoxesOf(processId_); }
 
 bool TWizardDriver::WaitForMessageBox(TShownBox& box, std::chrono::milliseconds timeout) const {
   return WaitUntil(

@@ -36,6 +36,11 @@ struct TShownBox {
   std::wstring Title;
   std::vector<std::wstring> Texts;  // its static texts
 };
+// The shown message boxes (class #32770) of a process.
+std::vector<TShownBox> MessageBoxesOf(DWORD processId);
+// A click with real input at a screen point meant for `target`, a top-level window, raised first
+// when another window covers the point; whether the press or release still went elsewhere.
+bool ClickTopLevel(POINT screen, HWND target);
 
 class TWizardDriver {
 public:

@@ -1,10 +1,13 @@
 #pragma once
-// One installer at a time in a user's session. Two installs at once would write the same option
-// files, compile into the same package folder and add the source folder to the search path twice.
-// The first start, in any mode, owns a named object for its whole life; the system lets go of it
-// when the process ends, however it ends, so a crash never locks the next start out. A later
-// start finds it before it does anything else, and learns what the running installer is: a
-// wizard with its window, or a run without a window.
+// One installer at a time for a user, in all of the user's sessions: two installs at once would
+// write the same option files, compile into the same package folder and add the source folder to
+// the search path twice, and the user's registry settings an install writes are the same in every
+// session the user opens. The first start, in any mode, owns a named mutex for its whole life;
+// the system lets go of it when the process ends, however it ends, and the next start then takes
+// it (abandoned), so a crash never locks the next start out. A later start finds it owned before
+// it does anything else; holding a handle to it while it tells the user so claims nothing. In the
+// first start's session, a later start also learns what the running installer is: a wizard with
+// its window, or a run without a window.
 //
 // Error policy: nothing throws. When the objects cannot be made at all, the start counts as the
 // first: an installer that cannot tell is never kept from running.
@@ -20,8 +23,10 @@ class TSingleInstance {
 public:
   enum class TKind : std::uint32_t { Unknown = 0, Wizard = 1, Silent = 2 };
 
-  // Takes the installer's place for this user's session, or finds it taken.
+  // Takes the installer's place for this user, or finds it taken.
   explicit TSingleInstance(TKind kind);
+  // Gives the place up, for the next start.
+  ~TSingleInstance();
   TSingleInstance(const TSingleInstance&) = delete;
   TSingleInstance& operator=(const TSingleInstance&) = delete;
 
@@ -31,9 +36,10 @@ public:
   // For the first: its main window, for later starts to bring to the front.
   void PublishWindow(HWND window);
 
-  // For a later start: what the running installer is, and its main window once it has one
-  // (none for a run without a window). Waits up to `waitMs` for a wizard that is still starting.
-  TKind RunningKind() const;
+  // For a later start: the running wizard's main window, waiting up to `waitMs` for a wizard that
+  // is still starting. None at once when the running installer is a run without a window or runs
+  // in another of the user's sessions (it keeps no record in this one); none when no window shows
+  // in time.
   HWND RunningWindow(DWORD waitMs) const;
 
 private:
@@ -57,10 +63,11 @@ private:
   private:
     void* address_ = nullptr;
   };
-  // Opens the running installer's record, which it makes a moment after its lock.
+  // Opens the running installer's record, which it makes a moment after taking the mutex.
   void OpenRunningRecord() const;
 
   bool first_ = true;
+  bool owner_ = false;  // this start owns the mutex, and releases it at the end
   vcl::TKernelHandle lock_;
   mutable vcl::TKernelHandle mapping_;
   mutable TView view_;

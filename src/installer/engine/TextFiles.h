@@ -17,9 +17,12 @@ std::vector<std::string> SplitLines(std::string_view text);
 
 // Writes `lines` as the whole new content of `path` (replacing any older file): ANSI code page,
 // every line ended by CR LF, no byte-order mark. Throws vcl::EFCreateError naming the file and the
-// system's reason when it cannot be created or replaced, vcl::EWriteError when its bytes cannot
-// all be written (a full disk). The new content is written beside the file first and takes its
-// place only once whole: a write that fails leaves the older file as it was, and no part of a file.
+// system's reason when it cannot be created or replaced (a read-only older file included),
+// vcl::EWriteError when its bytes cannot all be written (a full disk). The new content is written
+// beside the file first (`path` + ".kvcl-new", removed first when an earlier run left one, named
+// in the error when it cannot be), flushed to the disk, and takes the file's place only once
+// whole, with the older file's hidden and system attributes: a write that fails leaves the older
+// file as it was, and no part of a file.
 void WriteAnsiTextFile(const std::wstring& path, const std::vector<std::wstring>& lines);
 
 // The write of a file's bytes, replaceable so that tests can make it fail half-way as a full disk

@@ -6,7 +6,9 @@
 // would avoid that, but a tool started so may behave otherwise than from a command prompt, where
 // the IDE's tools always run. So a run without a console gets one, hidden, that all its tools
 // inherit: a console kept by a system command processor started without a window, which this
-// process attaches to for the run.
+// process attaches to for the run. The keeper never outlives this process: it runs in a job that
+// ends it when this process ends, however it ends; a keeper that cannot be put in such a job is
+// ended at once.
 //
 // Error policy: nothing throws. When no console can be had, the tools get one each, as before.
 
@@ -28,6 +30,9 @@ public:
 
   // Whether this run made and attached a console of its own.
   bool Attached() const { return attached_; }
+
+  // The keeper's process id, for the tests that end this process by force; 0 when there is none.
+  DWORD KeeperId() const { return keeper_ ? keeperId_ : 0; }
 
 private:
   vcl::TKernelHandle job_;     // ends the keeper with this process, however it ends
