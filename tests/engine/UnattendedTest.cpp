@@ -332,6 +332,57 @@ TEST_F(Unattended, CheckSaysWhenThePackageFolderIsRedirected) {
   EXPECT_FALSE(Said(L"redirects"));
 }
 
+// Values of the library's packages that Delphi would load beside the new ones (another folder's
+// copy, the package folder's by the root macro) or keep off ("Disabled Packages"): check says the
+// install will remove them, the install does and ends well, verify finds them as problems.
+TEST_F(Unattended, StaleAndDisabledRegistrationsAreMendedByTheInstallAndNamedByCheckAndVerify) {
+  const std::wstring base = L"Software\\Borland\\Delphi\\7.0\\";
+  const std::wstring root = machine.Ide(70).RootDir + L"\\";
+  ASSERT_EQ(BplDir().rfind(root, 0), 0u);
+  const std::wstring design = BplDir() + L"KorButtonsD7Dsgn.bpl";
+  const std::wstring byMacro = L"$(DELPHI)\\" + BplDir().substr(root.size()) + L"KorButtonsD7Dsgn.bpl";
+  const std::wstring other = L"C:\\Old\\Bpl\\KorButtonsD7R.bpl";
+  const auto seed = [&] {
+    TRegistryKey(machine.RegistryRoot(), base + L"Known Packages").WriteString(other, L"KVCL Buttons 1.0");
+    TRegistryKey(machine.RegistryRoot(), base + L"Disabled Packages").WriteString(byMacro, L"KVCL Buttons Components");
+  };
+  const auto seeded = [&] {
+    std::wstring data;
+    return ReadRegistryString(machine.RegistryRoot(), base + L"Known Packages", other, data) &&
+           ReadRegistryString(machine.RegistryRoot(), base + L"Disabled Packages", byMacro, data);
+  };
+  seed();
+
+  EXPECT_EQ(Run({L"check", L"-packages", L"KorButtons"}), ueDone);
+  EXPECT_TRUE(Said(L"OK: \"Known Packages\" holds " + other + L", another copy of KorButtonsD7R.bpl: it will be removed"));
+  EXPECT_TRUE(Said(L"OK: \"Disabled Packages\" holds " + byMacro +
+                   L", which keeps KorButtonsD7Dsgn.bpl switched off: it will be removed"));
+  EXPECT_TRUE(Said(L"OK: the registry key HKEY_CURRENT_USER\\" + base + L"Disabled Packages can be written"));
+  EXPECT_TRUE(seeded()) << "check changed the registry";
+  // A key the install cannot mend is a problem before anything is built.
+  {
+    const test::TDeniedRegistryKey locked(machine.RegistryRoot(), base + L"Disabled Packages", KEY_READ);
+    EXPECT_EQ(Run({L"check", L"-packages", L"KorButtons"}), ueFailed);
+    EXPECT_TRUE(Said(L"PROBLEM: the registry key HKEY_CURRENT_USER\\" + base + L"Disabled Packages can be written"));
+  }
+
+  EXPECT_EQ(Run({L"install", L"-packages", L"KorButtons"}), ueDone);
+  EXPECT_TRUE(Said(L"Removing 'Known Packages' Value Entry (" + other + L"): another copy of KorButtonsD7R.bpl"));
+  EXPECT_TRUE(Said(L"Removing 'Disabled Packages' Value Entry (" + byMacro +
+                   L"): it keeps KorButtonsD7Dsgn.bpl switched off"));
+  EXPECT_EQ(Run({L"verify", L"-packages", L"KorButtons"}), ueDone);
+
+  // Put back, as another installer might.
+  seed();
+  EXPECT_EQ(Run({L"verify", L"-packages", L"KorButtons"}), ueFailed);
+  EXPECT_TRUE(Said(L"PROBLEM: \"Known Packages\" holds " + other + L", another copy of KorButtonsD7R.bpl, which "
+                   L"Delphi loads in place of the one in " + BplDir().substr(0, BplDir().size() - 1) +
+                   L". Run the install again, which removes that value"));
+  EXPECT_TRUE(Said(L"PROBLEM: \"Disabled Packages\" holds " + byMacro +
+                   L": Delphi keeps KorButtonsD7Dsgn.bpl switched off. Run the install again, which removes that value"));
+  EXPECT_TRUE(Said(L"OK: \"Known Packages\" holds " + design));
+}
+
 class UnattendedWithoutCompiler : public Unattended {
 protected:
   UnattendedWithoutCompiler() : Unattended(L"--no-compiler") {}

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -63,6 +64,47 @@ TEST_F(UnattendedProgram, AScriptReadsTheLinesAndTheExitCodes) {
   EXPECT_EQ(Run(L"uninstall"), 0);
   EXPECT_EQ(Run(L"verify -packages KorButtons"), 1);
   EXPECT_TRUE(Said(Utf8(L"PROBLEM: \"Search Path\" holds " + machine.LibraryDir() + L"Source")));
+}
+
+// A copy of a library package registered from another folder, and one the IDE switched off: check
+// says the install will remove them, the install does (exit code 0), verify finds them when they
+// come back, and the uninstall removes them with the rest; another library's values stay.
+TEST_F(UnattendedProgram, StaleAndDisabledRegistrationsAreNamedMendedAndRemoved) {
+  const std::wstring known = test::BorlandKey(L"7") + L"Known Packages";
+  const std::wstring disabled = test::BorlandKey(L"7") + L"Disabled Packages";
+  const std::wstring oldCopy = L"C:\\Old\\Bpl\\KorButtonsD7R.bpl";
+  const std::wstring switchedOff = machine.BplDir(L"7") + L"KorButtonsD7Dsgn.bpl";
+  const std::wstring otherLibrary = L"C:\\Autres\\AutreD7.bpl";
+  const auto seed = [&] {
+    test::SetUserValue(known, oldCopy, L"KVCL Buttons 1.0");
+    test::SetUserValue(disabled, switchedOff, L"KVCL Buttons Components");
+  };
+  seed();
+  test::SetUserValue(known, otherLibrary, L"Une autre librairie");
+  test::SetUserValue(disabled, otherLibrary, L"Une autre librairie");
+
+  EXPECT_EQ(Run(L"check -packages KorButtons"), 0);
+  EXPECT_TRUE(Said(Utf8(L"OK: \"Known Packages\" holds " + oldCopy + L", another copy of KorButtonsD7R.bpl: it will be "
+                        L"removed\r\n")));
+  EXPECT_TRUE(Said(Utf8(L"OK: \"Disabled Packages\" holds " + switchedOff +
+                        L", which keeps KorButtonsD7Dsgn.bpl switched off: it will be removed\r\n")));
+  EXPECT_EQ(Run(L"install -packages KorButtons"), 0);
+  EXPECT_TRUE(Said(Utf8(L"Removing 'Known Packages' Value Entry (" + oldCopy + L"): another copy of KorButtonsD7R.bpl\r\n")));
+  EXPECT_TRUE(Said(Utf8(L"Removing 'Disabled Packages' Value Entry (" + switchedOff +
+                        L"): it keeps KorButtonsD7Dsgn.bpl switched off\r\n")));
+  EXPECT_EQ(Run(L"verify -packages KorButtons"), 0);
+
+  seed();
+  EXPECT_EQ(Run(L"verify -packages KorButtons"), 1);
+  EXPECT_TRUE(Said(Utf8(L"PROBLEM: \"Disabled Packages\" holds " + switchedOff +
+                        L": Delphi keeps KorButtonsD7Dsgn.bpl switched off. Run the install again, which removes that value\r\n")));
+  EXPECT_TRUE(Said(Utf8(L"PROBLEM: \"Known Packages\" holds " + oldCopy + L", another copy of KorButtonsD7R.bpl")));
+  EXPECT_EQ(Run(L"uninstall"), 0);
+  EXPECT_TRUE(Said(Utf8(L"Deleting 'Known Packages' Value Entry (" + oldCopy + L")...\r\n")));
+  EXPECT_TRUE(Said(Utf8(L"Deleting 'Disabled Packages' Value Entry (" + switchedOff + L")...\r\n")));
+  const std::map<std::wstring, std::wstring> other{{otherLibrary, L"Une autre librairie"}};
+  EXPECT_EQ(test::UserValues(known), other);
+  EXPECT_EQ(test::UserValues(disabled), other);
 }
 
 // An IDE's main window on the desktop stops the install before anything runs.

@@ -450,6 +450,45 @@ TEST_F(WizardEndToEnd, AKnownPackagesKeyThatCannotBeOpenedIsShownAndTheWizardSta
   Close();
 }
 
+// Values of the library's packages that Delphi would load beside the new ones, or keep switched
+// off: the install removes them, one log line each, and ends as any install that went well.
+// Another library's values stay.
+TEST_F(WizardEndToEnd, AnInstallRemovesTheLibrarysStaleAndDisabledRegistrations) {
+  Prepare({L"7"});
+  const std::wstring bpl = machine->BplDir(L"7");
+  const std::wstring disabledKey = test::BorlandKey(L"7") + L"Disabled Packages";
+  const std::wstring oldCopy = L"C:\\Old\\Bpl\\KorButtonsD7Dsgn.bpl";
+  const std::wstring byMacro = L"$(DELPHI)\\Projects\\Bpl\\KorButtonsD7Dsgn.bpl";
+  const std::wstring elsewhere = L"D:\\Ailleurs\\KorCoreD7R.bpl";
+  const std::wstring otherLibrary = L"C:\\Autres\\AutreD7.bpl";
+  test::SetUserValue(test::BorlandKey(L"7") + L"Known Packages", oldCopy, L"KVCL Buttons Components 1.0");
+  test::SetUserValue(test::BorlandKey(L"7") + L"Known Packages", otherLibrary, L"Une autre librairie");
+  for (const std::wstring& value : {bpl + L"KorButtonsD7Dsgn.bpl", byMacro, elsewhere, otherLibrary})
+    test::SetUserValue(disabledKey, value, L"switched off");
+  Launch();
+  WalkToThePackagePage();
+  wizard->KeepOnlyGroups({kButtonsRow});
+  Next(TWizardPage::Process);
+  RunTheProcess(kSmallInstall);
+
+  EXPECT_EQ(KnownPackages(L"7"), (std::map<std::wstring, std::wstring>{
+                                     {bpl + L"KorButtonsD7Dsgn.bpl", L"KVCL Buttons Components"},
+                                     {otherLibrary, L"Une autre librairie"}}));
+  EXPECT_EQ(test::UserValues(disabledKey), (std::map<std::wstring, std::wstring>{{otherLibrary, L"switched off"}}));
+  const std::wstring log = wizard->LogText();
+  const std::vector<std::wstring> lines = Lines(log);
+  for (const std::wstring& line :
+       {L"Removing 'Known Packages' Value Entry (" + oldCopy + L"): another copy of KorButtonsD7Dsgn.bpl",
+        L"Removing 'Disabled Packages' Value Entry (" + bpl + L"KorButtonsD7Dsgn.bpl): it keeps KorButtonsD7Dsgn.bpl "
+        L"switched off",
+        L"Removing 'Disabled Packages' Value Entry (" + byMacro + L"): it keeps KorButtonsD7Dsgn.bpl switched off",
+        L"Removing 'Disabled Packages' Value Entry (" + elsewhere + L"): it keeps KorCoreD7R.bpl switched off"})
+    EXPECT_TRUE(Contains(lines, line)) << test::Ansi(line);
+  EXPECT_EQ(CountLinesContaining(log, L"Removing "), 4u);
+  EXPECT_EQ(CountLinesContaining(log, L"Warning: "), 0u) << "a mend is no warning";
+  Close();
+}
+
 // A compiler that prints 5 MB of output, in lines of up to 20 KB and short ones: the window
 // answers all the while, the log holds every line to read, the memory stays bounded, and the
 // install ends.

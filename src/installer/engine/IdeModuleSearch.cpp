@@ -91,6 +91,12 @@ std::wstring JoinPaths(const std::wstring& first, const std::wstring& second) {
   return first + (first.back() == L';' ? L"" : L";") + second;
 }
 
+// The system's PATH the IDE starts with: the machine's followed by the user's.
+std::wstring SystemPathOf(const TIdePathSources& sources) {
+  return JoinPaths(sources.MachinePathExpands ? ExpandEnvironment(sources.MachinePath) : sources.MachinePath,
+                   sources.UserPathExpands ? ExpandEnvironment(sources.UserPath) : sources.UserPath);
+}
+
 // $(NAME) in the IDE's own setting: the root macro, $(PATH), or an environment variable. A name
 // that is none of these stays as written.
 std::wstring ExpandIdeMacros(const std::wstring& text, const TIdePathSources& sources, const std::wstring& systemPath) {
@@ -120,19 +126,12 @@ std::wstring ExpandIdeMacros(const std::wstring& text, const TIdePathSources& so
   return result;
 }
 
-// Paths compare as the file system compares them: ordinal, ignoring case.
-bool SamePath(const std::wstring& a, const std::wstring& b) {
-  return a.size() == b.size() &&
-         ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
-             CSTR_EQUAL;
-}
-
 // What follows `folder` in `path` ("" or "\\REST") when `path` is that folder or lies under it;
 // nothing otherwise. Letter case is ignored and "/" is a backslash, as the file system takes them.
 std::optional<std::wstring> PathUnder(std::wstring path, std::wstring folder) {
   std::replace(path.begin(), path.end(), L'/', L'\\');
   std::replace(folder.begin(), folder.end(), L'/', L'\\');
-  if (folder.empty() || path.size() < folder.size() || !SamePath(path.substr(0, folder.size()), folder))
+  if (folder.empty() || path.size() < folder.size() || !SameFilePath(path.substr(0, folder.size()), folder))
     return std::nullopt;
   std::wstring rest = path.substr(folder.size());
   if (!rest.empty() && rest[0] != L'\\') return std::nullopt;
@@ -191,11 +190,19 @@ TIdePathSources ReadIdePathSources(const TDelphiCompiler& ide, const TLoadEnviro
 }
 
 std::wstring IdePath(const TIdePathSources& sources) {
-  const std::wstring systemPath =
-      JoinPaths(sources.MachinePathExpands ? ExpandEnvironment(sources.MachinePath) : sources.MachinePath,
-                sources.UserPathExpands ? ExpandEnvironment(sources.UserPath) : sources.UserPath);
+  const std::wstring systemPath = SystemPathOf(sources);
   if (!sources.IdeOverride) return systemPath;
   return ExpandIdeMacros(*sources.IdeOverride, sources, systemPath);
+}
+
+std::wstring ExpandIdeMacros(const std::wstring& text, const TIdePathSources& sources) {
+  return ExpandIdeMacros(text, sources, SystemPathOf(sources));
+}
+
+bool SameFilePath(std::wstring_view a, std::wstring_view b) {
+  return a.size() == b.size() &&
+         ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+             CSTR_EQUAL;
 }
 
 std::vector<std::wstring> SplitFolderList(const std::wstring& list) {
@@ -233,7 +240,7 @@ TSystemFolderRedirection TSystemFolderRedirection::Of(const TLoadEnvironment& en
   const std::wstring native = FolderWithoutTrailingBackslash(environment.NativeSystem32);
   const std::wstring wow64 = FolderWithoutTrailingBackslash(environment.System32);
   // Without a 32-bit system folder of its own the system redirects nothing.
-  if (!environment.InstallerIs64Bit || native.empty() || wow64.empty() || SamePath(native, wow64)) return redirection;
+  if (!environment.InstallerIs64Bit || native.empty() || wow64.empty() || SameFilePath(native, wow64)) return redirection;
   redirection.native_ = native;
   redirection.wow64_ = wow64;
   if (!environment.Windows.empty())
@@ -264,7 +271,7 @@ std::wstring TModuleSearch::Find(const std::wstring& moduleName) const {
 bool TModuleSearch::Searches(const std::wstring& folder) const {
   const std::wstring wanted = FolderWithoutTrailingBackslash(redirection_.AsTheIdeSeesIt(folder));
   return std::any_of(folders_.begin(), folders_.end(), [&](const std::wstring& searched) {
-    return SamePath(FolderWithoutTrailingBackslash(searched), wanted);
+    return SameFilePath(FolderWithoutTrailingBackslash(searched), wanted);
   });
 }
 

@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The machine as the IDE's loader meets it. Tests give stand-ins for its folders and keys.
@@ -62,6 +63,16 @@ TIdePathSources ReadIdePathSources(const TDelphiCompiler& ide, const TLoadEnviro
 // user's. %NAME% is expanded in expandable values; in the IDE's setting, $(NAME) names the root
 // folder for the root macro, the system's PATH for $(PATH), else an environment variable.
 std::wstring IdePath(const TIdePathSources& sources);
+
+// A path the IDE reads from its own settings (a PATH, a package's registered path) with its $(NAME)
+// macros expanded as the IDE expands them: the root macro names the root folder, $(PATH) the
+// system's PATH, any other name an environment variable; a name that is none of these stays as
+// written.
+std::wstring ExpandIdeMacros(const std::wstring& text, const TIdePathSources& sources);
+
+// Whether two paths name the same file as the file system compares names: ordinal, ignoring case
+// (accented letters too).
+bool SameFilePath(std::wstring_view a, std::wstring_view b);
 
 // The folders of a PATH-like list, in order: entries split at ";", blanks and double quotes taken
 // off, trailing backslashes dropped (not from a drive's root, "C:\"), empty entries left out.

@@ -6,6 +6,7 @@
 #include "CommandRunner.h"
 #include "InstallerUtils.h"
 #include "PackageDependencies.h"
+#include "PackageRegistrations.h"
 #include "ProjectOptionFiles.h"
 #include "TextFiles.h"
 #include "ToolConsole.h"
@@ -14,6 +15,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <map>
 #include <optional>
@@ -314,6 +316,8 @@ void TPackageInstaller::RegisterPackages(const TPackageBuild& build) {
   TRegistryChanges changes;
   std::optional<TRegistryKey> library;
   std::optional<TRegistryKey> known;
+  std::optional<TRegistryKey> disabled;
+  std::vector<std::wstring> removals;  // logged once they stand
   try {
     library.emplace(root, build.Tags.RegistryBaseKey + L"Library");
     changes.Opened(*library);
@@ -321,8 +325,21 @@ void TPackageInstaller::RegisterPackages(const TPackageBuild& build) {
     library->WriteString(kSearchPathValue, library->ReadString(kSearchPathValue) + L";" + build.LibraryDir + L"Source",
                          SearchPathType(*library));
 
-    known.emplace(root, build.Tags.RegistryBaseKey + L"Known Packages");
+    known.emplace(root, build.Tags.RegistryBaseKey + kKnownPackagesKey);
     changes.Opened(*known);
+    // A library package registered from elsewhere or by another name would be loaded beside the
+    // new one, and a disabled one stays off: both go, inside the same undo.
+    for (const TStaleRegistration& stale :
+         FindStaleRegistrations(build.Compiler, Machine(), LibraryPackageFiles(build.Tags, build.Packages), true)) {
+      if (stale.Key == kDisabledPackagesKey && !disabled) {
+        disabled.emplace(root, build.Tags.RegistryBaseKey + kDisabledPackagesKey);
+        changes.Opened(*disabled);
+      }
+      TRegistryKey& key = stale.Key == kDisabledPackagesKey ? *disabled : *known;
+      changes.Remember(key, stale.Value);
+      key.Restore(stale.Value, std::nullopt);
+      removals.push_back(StaleRemovalLine(stale));
+    }
     for (const std::wstring& package : build.Packages) {
       if (package != kCorePackage) {
         // Registered under the path the IDE loads it by; read where the compiler's write went.
@@ -339,6 +356,13 @@ void TPackageInstaller::RegisterPackages(const TPackageBuild& build) {
     // The IDE is left as it was before this step: a second try then starts from there.
     changes.Undo();
     throw;
+  }
+  for (const std::wstring& removal : removals) {
+    try {
+      host_.LogLine(removal);
+    } catch (const ELogLineRefused&) {
+      // the log is full: the line is lost
+    }
   }
 }
 
@@ -474,18 +498,36 @@ void TPackageInstaller::Uninstall() {
     library.RemoveIfCreatedAndEmpty();
   }
 
-  TRegistryKey known(compiler.RegistryRoot, tags.RegistryBaseKey + L"Known Packages");
+  // A value left behind still makes the IDE load the package, or keep it off: the user must hear of
+  // it.
+  const auto deleteValue = [this](TRegistryKey& key, const std::wstring& keyName, const std::wstring& value,
+                                  const std::wstring& shown) {
+    const LONG status = key.DeleteValue(value);
+    if (status == ERROR_SUCCESS)
+      host_.LogLine(L"Deleting '" + keyName + L"' Value Entry (" + shown + L")...");
+    else
+      host_.LogLine(L"Could not delete '" + keyName + L"' Value Entry (" + shown + L") (" +
+                    vcl::SysErrorMessage(static_cast<DWORD>(status)) + L")");
+  };
+  TRegistryKey known(compiler.RegistryRoot, tags.RegistryBaseKey + kKnownPackagesKey);
+  std::vector<std::wstring> tried;
   for (const std::wstring& package : packageList_) {
     if (package == kCorePackage) continue;
     const std::wstring file = package + tags.PackageSuffix + L"Dsgn.bpl";
     if (!known.ValueExists(compiler.BplDir + file)) continue;
-    const LONG status = known.DeleteValue(compiler.BplDir + file);
-    // A value left behind still makes the IDE load the package: the user must hear of it.
-    if (status == ERROR_SUCCESS)
-      host_.LogLine(L"Deleting 'Known Packages' Value Entry (" + file + L")...");
-    else
-      host_.LogLine(L"Could not delete 'Known Packages' Value Entry (" + file + L") (" +
-                    vcl::SysErrorMessage(static_cast<DWORD>(status)) + L")");
+    deleteValue(known, kKnownPackagesKey, compiler.BplDir + file, file);
+    tried.push_back(compiler.BplDir + file);
+  }
+  // Then whatever else names a package of the library, from any folder, in any form, and what the
+  // IDE switched off: named by the value, the file name alone does not tell which it was.
+  std::optional<TRegistryKey> disabled;
+  for (const TStaleRegistration& stale :
+       FindStaleRegistrations(compiler, Machine(), LibraryPackageFiles(tags, packageList_), false)) {
+    const auto same = [&](const std::wstring& value) { return SameFilePath(value, stale.Value); };
+    if (stale.Key == kKnownPackagesKey && std::any_of(tried.begin(), tried.end(), same)) continue;  // reported
+    if (stale.Key == kDisabledPackagesKey && !disabled)
+      disabled.emplace(compiler.RegistryRoot, tags.RegistryBaseKey + kDisabledPackagesKey);
+    deleteValue(stale.Key == kDisabledPackagesKey ? *disabled : known, stale.Key, stale.Value, stale.Value);
   }
   known.RemoveIfCreatedAndEmpty();
 }

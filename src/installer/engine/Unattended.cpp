@@ -6,6 +6,7 @@
 #include "InstallerUtils.h"
 #include "PackageDependencies.h"
 #include "PackageInstaller.h"
+#include "PackageRegistrations.h"
 #include "UnattendedOptions.h"
 #include "WindowlessHost.h"
 #include "utilRegistry.h"
@@ -144,9 +145,18 @@ int Check(const TPackageBuild& build, const TUnattendedEnvironment& environment,
                                PathEntryOf(ide.BplDir) +
                                L" to the PATH, or to the PATH of Delphi's Environment Variables");
   const std::wstring base = build.Tags.RegistryBaseKey;
-  for (const wchar_t* key : {L"Library", L"Known Packages"})
+  // What the install will remove from the IDE's package lists: it mends those when it can write
+  // there.
+  const std::vector<TStaleRegistration> stale =
+      FindStaleRegistrations(ide, machine, LibraryPackageFiles(build.Tags, build.Packages), true);
+  std::vector<const wchar_t*> keys = {L"Library", kKnownPackagesKey};
+  if (std::any_of(stale.begin(), stale.end(),
+                  [](const TStaleRegistration& value) { return value.Key == kDisabledPackagesKey; }))
+    keys.push_back(kDisabledPackagesKey);
+  for (const wchar_t* key : keys)
     findings.Report(KeyTakesValues(ide.RegistryRoot, base, key),
                     L"the registry key HKEY_CURRENT_USER\\" + base + key + L" can be written");
+  for (const TStaleRegistration& value : stale) findings.Report(true, StaleWillBeRemovedText(value));
   const bool running = environment.IsDelphiRunning && environment.IsDelphiRunning();
   findings.Report(!running, L"no Delphi IDE is running");
   if (running) return ueIdeRunning;
@@ -190,6 +200,9 @@ int Verify(const TPackageBuild& build, const TLoadEnvironment& machine, TLog& lo
     findings.Report(registered == expected, L"\"Known Packages\" holds " + design + L" as \"" + registered + L"\"" +
                                                 (registered == expected ? L"" : L", the package says \"" + expected + L"\""));
   }
+  for (const TStaleRegistration& stale :
+       FindStaleRegistrations(ide, machine, LibraryPackageFiles(build.Tags, build.Packages), true))
+    findings.Report(false, StaleProblemText(stale));
   // Down the chain of every registered package, as the IDE's loader will look.
   const TModuleSearch search = IdeModuleSearch(ide, machine);
   const TPackageLoadReport report = CheckPackagesLoad(loadable, search);

@@ -35,6 +35,30 @@ bool ReadRegistryString(HKEY rootKey, const std::wstring& key, const std::wstrin
   return false;
 }
 
+std::vector<std::wstring> ReadRegistryValueNames(HKEY rootKey, const std::wstring& key) {
+  std::vector<std::wstring> names;
+  vcl::TRegKeyHandle opened;
+  if (::RegOpenKeyExW(rootKey, key.c_str(), 0, KEY_QUERY_VALUE, opened.Receive()) != ERROR_SUCCESS) return names;
+  DWORD longest = 0;
+  if (::RegQueryInfoKeyW(opened.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &longest, nullptr,
+                         nullptr, nullptr) != ERROR_SUCCESS)
+    return names;
+  std::vector<wchar_t> name(longest + 1);
+  for (DWORD index = 0;;) {
+    DWORD length = static_cast<DWORD>(name.size());
+    const LONG status = ::RegEnumValueW(opened.Get(), index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+    // A longer name written meanwhile: the same index again with room for the longest a name can be.
+    if (status == ERROR_MORE_DATA && name.size() < 32768) {
+      name.resize(32768);
+      continue;
+    }
+    if (status != ERROR_SUCCESS) break;
+    names.emplace_back(name.data(), length);
+    ++index;
+  }
+  return names;
+}
+
 namespace {
 
 [[noreturn]] void ThrowWriteError(const std::wstring& name) {

@@ -18,6 +18,10 @@
 bool ReadRegistryString(HKEY rootKey, const std::wstring& key, const std::wstring& valueName,
                         std::wstring& value, DWORD* type = nullptr);
 
+// The names of the values of `key` under `rootKey`, opened read-only, in the registry's order;
+// none when the key cannot be opened.
+std::vector<std::wstring> ReadRegistryValueNames(HKEY rootKey, const std::wstring& key);
+
 // A value could not be written or deleted; the message names the value.
 class ERegistryException : public vcl::Exception {
 public:
