@@ -13,10 +13,12 @@ namespace test {
 
 namespace {
 
+// Up to the next 32-bit boundary, where the format puts the next part.
 void Pad(std::string& bytes) {
   while (bytes.size() % 4 != 0) bytes += '\0';
 }
 
+// A key or a text value: UTF-16 with its terminating zero.
 void AppendText(std::string& bytes, const std::wstring& text) {
   bytes.append(reinterpret_cast<const char*>(text.c_str()), (text.size() + 1) * sizeof(wchar_t));
 }
@@ -37,6 +39,7 @@ std::string Block(const std::wstring& key, const std::string& value, WORD valueL
   return bytes;
 }
 
+// The bytes of a string table's value.
 std::string TextValue(const std::wstring& text) {
   std::string bytes;
   AppendText(bytes, text);

@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <cwchar>
 #include <string_view>
 
 namespace {
@@ -24,7 +25,8 @@ constexpr char kSignature[] = "\xBD\x04\xEF\xFE";
 // "a.b.c.d" of the two version words; the reader's own format, written apart from it.
 std::wstring Dotted(DWORD ms, DWORD ls) {
   wchar_t text[32] = {};
-  std::swprintf(text, 32, L"%u.%u.%u.%u", ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF);
+  std::swprintf(text, 32, L"%lu.%lu.%lu.%lu", static_cast<unsigned long>(ms >> 16), static_cast<unsigned long>(ms & 0xFFFF),
+                static_cast<unsigned long>(ls >> 16), static_cast<unsigned long>(ls & 0xFFFF));
   return text;
 }
 

@@ -15,6 +15,7 @@ constexpr std::uint64_t kKeyOffset = 6;                // after wLength, wValueL
 constexpr std::uint64_t kValueOffset = (kKeyOffset + sizeof kVersionKey + 3) & ~std::uint64_t{3};
 constexpr DWORD kFixedInfoSignature = 0xFEEF04BD;
 
+// The four 16-bit parts of the two version words, as Explorer writes a file version.
 std::wstring VersionText(DWORD high, DWORD low) {
   return std::to_wstring(HIWORD(high)) + L"." + std::to_wstring(LOWORD(high)) + L"." + std::to_wstring(HIWORD(low)) +
          L"." + std::to_wstring(LOWORD(low));

@@ -30,6 +30,7 @@ std::optional<TFileIdentity> IdentityOf(const std::wstring& path) {
   return TFileIdentity{information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow};
 }
 
+// Whether two paths reach one file or folder: how the package folder is told however a PATH names it.
 bool SameFile(const std::wstring& a, const std::wstring& b) {
   const std::optional<TFileIdentity> first = IdentityOf(a);
   return first && first == IdentityOf(b);
@@ -43,10 +44,12 @@ std::wstring WrittenText(const std::wstring& path) {
       !::FileTimeToSystemTime(&data.ftLastWriteTime, &utc) || !::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
     return {};
   wchar_t text[32] = {};
-  std::swprintf(text, 32, L"%04u-%02u-%02u %02u:%02u", local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute);
+  std::swprintf(text, 32, L"%04u-%02u-%02u %02u:%02u", unsigned{local.wYear}, unsigned{local.wMonth}, unsigned{local.wDay},
+                unsigned{local.wHour}, unsigned{local.wMinute});
   return text;
 }
 
+// The folder a line names a file's place by, as a PATH would write it.
 std::wstring FolderOf(const std::wstring& file) { return PathEntryOf(vcl::ExtractFilePath(file)); }
 
 }  // namespace
