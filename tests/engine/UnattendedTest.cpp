@@ -3,7 +3,9 @@
 #include "TestSupport.h"
 #include "TextFiles.h"
 #include "PackageInstaller.h"
+#include "PackageModule.h"
 #include "Unattended.h"
+#include "VersionFixture.h"
 #include "utilRegistry.h"
 #include "vcl/SysUtils.h"
 
@@ -180,7 +182,7 @@ TEST_F(Unattended, AnOpenIdeStopsTheInstallAndIsReportedByCheck) {
 TEST_F(Unattended, CheckFindsWhatWouldStopAnInstallAndChangesNothing) {
   EXPECT_EQ(Run({L"check"}), ueDone);
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::wstring& line) { return line.rfind(L"OK: ", 0) == 0; }),
-            10);
+            11);
   EXPECT_TRUE(Said(L"OK: the projects folder " + machine.LibraryDir() + L"Packages\\D7\\ can be written"));
   const std::wstring bpl = BplDir();
   struct TCase {
@@ -299,7 +301,8 @@ TEST_F(UnattendedOffThePath, TheInstallVerifyAndCheckSayWhatToAddToThePath) {
 }
 
 // A 64-bit file of a runtime package's name where Delphi's loader looks for it: the install and
-// verify name the file and why Delphi cannot load it, and the install ends as for a missing module.
+// verify name the file and why Delphi cannot load it, and the end text sends the user to the log:
+// no PATH mends it.
 TEST_F(Unattended, AFileDelphiCannotLoadIsNamedWithWhyItCannot) {
   const std::wstring file = machine.SystemDir() + L"vcl70.bpl";
   test::WriteBytes(file, test::ReadBytes(test::BinFolder() + L"KVCLInstall.exe"));
@@ -307,7 +310,7 @@ TEST_F(Unattended, AFileDelphiCannotLoadIsNamedWithWhyItCannot) {
                             L", is a 64-bit module, which Delphi cannot load";
   EXPECT_EQ(Run({L"install", L"-packages", L"KorButtons"}), ueFailed);
   EXPECT_TRUE(Said(L"Warning: KorButtonsD7Dsgn.bpl " + line + L"."));
-  EXPECT_EQ(lines.back(), kNotLoadableText);
+  EXPECT_EQ(lines.back(), kNotLoadedText);
   EXPECT_EQ(Run({L"verify", L"-packages", L"KorButtons"}), ueFailed);
   EXPECT_TRUE(Said(L"PROBLEM: KorButtonsD7Dsgn.bpl " + line));
   EXPECT_FALSE(Said(L"OK: Delphi finds every module"));
@@ -316,6 +319,54 @@ TEST_F(Unattended, AFileDelphiCannotLoadIsNamedWithWhyItCannot) {
   test::WriteBytes(design, test::ReadBytes(test::BinFolder() + L"KVCLInstall.exe"));
   EXPECT_EQ(Run({L"verify", L"-packages", L"KorButtons"}), ueFailed);
   EXPECT_TRUE(Said(L"PROBLEM: Delphi cannot load " + design + L", which is a 64-bit module"));
+}
+
+// Older copies of the runtime packages where Delphi's loader looks before the package folder: one
+// in the 32-bit system folder, one in a PATH folder before it. check names them before anything is
+// built; the install registers the library, warns of each and ends with the text that sends the
+// user to the log; verify names them. None is deleted or moved. Once they are gone, all is well.
+TEST_F(Unattended, OlderCopiesDelphiWouldLoadAreNamedByCheckTheInstallAndVerify) {
+  const std::wstring systemCopy = machine.SystemDir() + L"KorCoreD7R.bpl";
+  test::WriteBytes(systemCopy, sim::PackageModuleImage({"rtl70.bpl"}));
+  test::AddVersionResource(systemCopy, test::VersionInfoBlock(0x00010000, 0x00000007, L"1.0"));
+  test::SetLastWrite(systemCopy, 2003, 5, 14, 10, 32);
+  const std::wstring earlier = machine.Folder().Make(L"Anciens paquets");
+  const std::wstring pathCopy = earlier + L"KorButtonsD7R.bpl";
+  test::WriteBytes(pathCopy, sim::PackageModuleImage({"KorCoreD7R.bpl", "rtl70.bpl"}));
+  test::SetLastWrite(pathCopy, 2006, 11, 2, 8, 5);
+  const std::string systemBytes = test::ReadBytes(systemCopy), pathBytes = test::ReadBytes(pathCopy);
+  const std::wstring bpl = PathEntryOf(BplDir());
+  TRegistryKey(machine.RegistryRoot(), L"Software\\Borland\\Delphi\\7.0\\Environment Variables")
+      .WriteString(L"PATH", PathEntryOf(earlier) + L";" + bpl + L";$(PATH)");
+  const std::wstring fromSystem = L"Delphi will load KorCoreD7R.bpl from " + PathEntryOf(machine.SystemDir()) +
+                                  L" (version 1.0.0.7, written 2003-05-14 10:32) in place of ";
+  const std::wstring fromPath = L"Delphi will load KorButtonsD7R.bpl from " + PathEntryOf(earlier) +
+                                L" (no version, written 2006-11-02 08:05) in place of ";
+  const std::wstring what = L" in " + bpl + L": remove or rename the older copy";
+
+  EXPECT_EQ(Run({L"check", L"-packages", L"KorButtons"}), ueFailed);
+  EXPECT_TRUE(Said(L"PROBLEM: " + fromSystem + L"the one the install will build" + what));
+  EXPECT_TRUE(Said(L"PROBLEM: " + fromPath + L"the one the install will build" + what));
+
+  EXPECT_EQ(Run({L"install", L"-packages", L"KorButtons"}), ueFailed);
+  EXPECT_TRUE(Said(L"Warning: KorButtonsD7Dsgn.bpl needs KorButtonsD7R.bpl: " + fromPath + L"the one just built" + what + L"."));
+  // The copy's own chain is what Delphi loads next.
+  EXPECT_TRUE(Said(L"Warning: KorButtonsD7R.bpl needs KorCoreD7R.bpl: " + fromSystem + L"the one just built" + what + L"."));
+  EXPECT_EQ(lines.back(), kNotLoadedText);
+  EXPECT_NE(SearchPath().find(machine.LibraryDir() + L"Source"), std::wstring::npos) << "the registration stays";
+  EXPECT_EQ(test::ReadBytes(systemCopy), systemBytes);
+  EXPECT_EQ(test::ReadBytes(pathCopy), pathBytes);
+
+  EXPECT_EQ(Run({L"verify", L"-packages", L"KorButtons"}), ueFailed);
+  EXPECT_TRUE(Said(L"PROBLEM: KorButtonsD7Dsgn.bpl needs KorButtonsD7R.bpl: " + fromPath + L"the library's own" + what));
+  EXPECT_TRUE(Said(L"PROBLEM: KorButtonsD7R.bpl needs KorCoreD7R.bpl: " + fromSystem + L"the library's own" + what));
+  EXPECT_FALSE(Said(L"OK: Delphi finds every module"));
+
+  ASSERT_TRUE(::DeleteFileW(systemCopy.c_str()));
+  ASSERT_TRUE(::DeleteFileW(pathCopy.c_str()));
+  EXPECT_EQ(Run({L"verify", L"-packages", L"KorButtons"}), ueDone);
+  EXPECT_EQ(Run({L"check", L"-packages", L"KorButtons"}), ueDone);
+  EXPECT_TRUE(Said(L"OK: no older copy of the library's runtime packages lies where Delphi looks before " + bpl));
 }
 
 // Delphi's package folder in a folder whose writes Windows redirects: check says where the

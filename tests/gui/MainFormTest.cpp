@@ -501,41 +501,70 @@ TEST_F(MainForm, AClickWaitingWhenTheProcessBeginsStartsNoSecondRun) {
   EXPECT_EQ(compiles, 1u) << "the core package was built twice";
 }
 
+class MainFormEndText : public MainForm {
+protected:
+  // Installs the buttons' group alone, on to the end page.
+  void InstallTheButtons(const test::TSimulatedMachine& machine) {
+    Open(machine);
+    for (int i = 0; i < 3; ++i) Next();
+    for (TTreeNode* node = form->PackageView->Items().GetFirstNode(); node != nullptr; node = node->GetNextSibling())
+      node->SetStateIndex(node->Text() == L"Kor Buttons" ? kStateChecked : kStateUnchecked);
+    Next();
+    Next();
+    ASSERT_EQ(State(), "5|Fermer|hidden|1");
+  }
+  // The process log holds the line, in the warning colour.
+  void ExpectWarning(const std::wstring& warning) const {
+    int found = -1;
+    for (int i = 0; i < form->ProcessLog->Lines().Count(); ++i)
+      if (form->ProcessLog->Lines()[i] == warning) found = i;
+    ASSERT_GE(found, 0) << test::Ansi(warning);
+    EXPECT_EQ(form->ProcessLog->CharAttributes(found, 0).Color, clMaroon);
+  }
+  // The end page says `expected`, shown whole: the label holds the text wrapped at its width, and
+  // the page holds the label.
+  void ExpectEndText(const wchar_t* expected) const {
+    TLabel& text = *form->MessageLabel;
+    EXPECT_EQ(text.Caption(), expected);
+    RECT needed{0, 0, text.Width(), 0};
+    {
+      const HDC screen = ::GetDC(nullptr);
+      const HGDIOBJ previous = ::SelectObject(screen, text.Font().Handle());
+      ::DrawTextW(screen, text.Caption().c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK);
+      ::SelectObject(screen, previous);
+      ::ReleaseDC(nullptr, screen);
+    }
+    EXPECT_LE(needed.right, text.Width());
+    EXPECT_LE(needed.bottom, text.Height());
+    EXPECT_LE(text.Top() + text.Height(), form->EndPage->Height());
+  }
+};
+
 // The package folder off the IDE's PATH: the log names, in the warning colour, the package Delphi
 // will not load and the folder to add; the end page says so in full, instead of plain success.
-TEST_F(MainForm, PackagesDelphiWillNotLoadAreWarnedOfInTheLogAndOnTheEndPage) {
+TEST_F(MainFormEndText, PackagesDelphiWillNotLoadAreWarnedOfInTheLogAndOnTheEndPage) {
   test::TSimulatedMachine machine({L"7"}, L"--no-bpl-on-path");
-  Open(machine);
-  for (int i = 0; i < 3; ++i) Next();
-  for (TTreeNode* node = form->PackageView->Items().GetFirstNode(); node != nullptr; node = node->GetNextSibling())
-    node->SetStateIndex(node->Text() == L"Kor Buttons" ? kStateChecked : kStateUnchecked);
-  Next();
-  Next();
-  ASSERT_EQ(State(), "5|Fermer|hidden|1");
-
+  InstallTheButtons(machine);
   const std::wstring bpl = machine.Ide(70).BplDir;
-  const std::wstring warning = L"Warning: KorButtonsD7Dsgn.bpl needs KorButtonsD7R.bpl, which Delphi will not find: add " +
-                               bpl.substr(0, bpl.size() - 1) + L" to the PATH.";
-  int found = -1;
-  for (int i = 0; i < form->ProcessLog->Lines().Count(); ++i)
-    if (form->ProcessLog->Lines()[i] == warning) found = i;
-  ASSERT_GE(found, 0) << test::Ansi(warning);
-  EXPECT_EQ(form->ProcessLog->CharAttributes(found, 0).Color, clMaroon);
+  ExpectWarning(L"Warning: KorButtonsD7Dsgn.bpl needs KorButtonsD7R.bpl, which Delphi will not find: add " +
+                bpl.substr(0, bpl.size() - 1) + L" to the PATH.");
+  ExpectEndText(kNotLoadableText);
+}
 
-  TLabel& text = *form->MessageLabel;
-  EXPECT_EQ(text.Caption(), kNotLoadableText);
-  // Shown whole: the label holds the text wrapped at its width, and the page holds the label.
-  RECT needed{0, 0, text.Width(), 0};
-  {
-    const HDC screen = ::GetDC(nullptr);
-    const HGDIOBJ previous = ::SelectObject(screen, text.Font().Handle());
-    ::DrawTextW(screen, text.Caption().c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK);
-    ::SelectObject(screen, previous);
-    ::ReleaseDC(nullptr, screen);
-  }
-  EXPECT_LE(needed.right, text.Width());
-  EXPECT_LE(needed.bottom, text.Height());
-  EXPECT_LE(text.Top() + text.Height(), form->EndPage->Height());
+// An older copy of the core's runtime package in the 32-bit system folder, which Delphi would load
+// in place of the one just built: a warning line, and the end page sends the user to the log.
+TEST_F(MainFormEndText, AnOlderCopyDelphiWouldLoadIsWarnedOfAndTheEndPageSendsToTheLog) {
+  test::TSimulatedMachine machine;
+  // Any 32-bit module of the simulated IDE's writing serves as the copy.
+  test::WriteBytes(machine.SystemDir() + L"KorCoreD7R.bpl", test::ReadBytes(machine.Ide(70).RootDir + L"\\Bin\\designide70.bpl"));
+  InstallTheButtons(machine);
+  const std::wstring line = form->ProcessLog->Lines()[form->ProcessLog->Lines().Count() - 1];
+  const std::wstring start = L"Warning: KorButtonsD7R.bpl needs KorCoreD7R.bpl: Delphi will load KorCoreD7R.bpl from " +
+                             machine.SystemDir().substr(0, machine.SystemDir().size() - 1) + L" (no version, written ";
+  EXPECT_EQ(line.rfind(start, 0), 0u) << test::Ansi(line);
+  ExpectWarning(line);
+  EXPECT_TRUE(vcl::FileExists(machine.SystemDir() + L"KorCoreD7R.bpl")) << "the copy is the user's to remove";
+  ExpectEndText(kNotLoadedText);
 }
 
 // An error that escapes the procedure goes to the default error box; the wizard stays where it

@@ -2,8 +2,11 @@
 // output a pipe the script reads, its exit code the script's verdict, on simulated IDEs registered
 // in the user's own Borland keys.
 
+#include "LoadVerdict.h"
+#include "PackageModule.h"
 #include "TestSupport.h"
 #include "UserMachine.h"
+#include "VersionFixture.h"
 #include "vcl/SysUtils.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +125,45 @@ TEST_F(UnattendedProgram, AnOpenIdeWindowIsExitCodeThree) {
   EXPECT_TRUE(machine.Calls().empty());
   ::DestroyWindow(ide);
   EXPECT_EQ(Run(L"check"), 0) << "the IDE's window is closed";
+}
+
+// Older copies where Delphi's loader looks before the package folder: the core's runtime package in
+// the machine's 32-bit system folder, the buttons' in a folder the IDE's PATH names first. A script
+// hears of each from check, the install (exit code 1, the registration kept) and verify; the copies
+// stay where they are.
+TEST_F(UnattendedProgram, OlderCopiesDelphiWouldLoadAreExitCodeOne) {
+  // The copies as an older release built them, the core's with a version resource.
+  const test::TSystemFolderFile systemCopy(L"KorCoreD7R.bpl", sim::PackageModuleImage({"rtl70.bpl", "vcl70.bpl"}));
+  const std::string module = sim::PackageModuleImage({"KorCoreD7R.bpl", "rtl70.bpl", "vcl70.bpl"});
+  test::AddVersionResource(systemCopy.Path(), test::VersionInfoBlock(0x00020000, 0x00010000, L"2.0.1"));
+  const std::wstring earlier = machine.LibraryDir() + L"Anciens paquets\\";
+  ASSERT_TRUE(::CreateDirectoryW(earlier.c_str(), nullptr));
+  test::WriteBytes(earlier + L"KorButtonsD7R.bpl", module);
+  const std::wstring environment = test::BorlandKey(L"7") + L"Environment Variables";
+  test::SetUserValue(environment, L"PATH", earlier.substr(0, earlier.size() - 1) + L";" +
+                                               test::UserValue(environment, L"PATH").value_or(L"$(PATH)"));
+  const std::wstring bpl = machine.BplDir(L"7").substr(0, machine.BplDir(L"7").size() - 1);
+  const std::string fromSystem = Utf8(L"Delphi will load KorCoreD7R.bpl from " + systemCopy.Folder() + L" (version 2.0.1.0, written ");
+  const std::string fromPath =
+      Utf8(L"Delphi will load KorButtonsD7R.bpl from " + earlier.substr(0, earlier.size() - 1) + L" (no version, written ");
+  const std::string what = Utf8(L" in " + bpl + L": remove or rename the older copy");
+
+  EXPECT_EQ(Run(L"check -ide 7 -packages KorButtons"), 1);
+  EXPECT_TRUE(Said("PROBLEM: " + fromSystem));
+  EXPECT_TRUE(Said("PROBLEM: " + fromPath));
+  EXPECT_TRUE(Said("the one the install will build" + what + "\r\n"));
+
+  EXPECT_EQ(Run(L"install -ide 7 -packages KorButtons"), 1);
+  EXPECT_TRUE(Said("\r\nWarning: KorButtonsD7Dsgn.bpl needs KorButtonsD7R.bpl: " + fromPath));
+  EXPECT_TRUE(Said("\r\nWarning: KorButtonsD7R.bpl needs KorCoreD7R.bpl: " + fromSystem));
+  EXPECT_TRUE(Said("the one just built" + what + ".\r\n"));
+  EXPECT_TRUE(output.ends_with(Utf8(kNotLoadedText) + "\r\n"));
+  EXPECT_NE(SearchPath().value_or(L"").find(machine.LibraryDir() + L"Source"), std::wstring::npos) << "the registration stays";
+  EXPECT_EQ(test::ReadBytes(earlier + L"KorButtonsD7R.bpl"), module);
+
+  EXPECT_EQ(Run(L"verify -ide 7 -packages KorButtons"), 1);
+  EXPECT_TRUE(Said("PROBLEM: KorButtonsD7Dsgn.bpl needs KorButtonsD7R.bpl: " + fromPath));
+  EXPECT_TRUE(Said("PROBLEM: KorButtonsD7R.bpl needs KorCoreD7R.bpl: " + fromSystem));
 }
 
 }  // namespace

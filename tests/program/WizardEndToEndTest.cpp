@@ -8,8 +8,10 @@
 // The end page's text is drawn by a windowless label: from outside the program only which page
 // is shown can be seen, not what it reads.
 
+#include "PackageModule.h"
 #include "TestSupport.h"
 #include "UserMachine.h"
+#include "VersionFixture.h"
 #include "WizardDriver.h"
 #include "vcl/OwnedHandle.h"
 #include "vcl/SysUtils.h"
@@ -561,6 +563,44 @@ TEST_F(WizardEndToEnd, WithoutAnyIdeTheInstallStopsWithTheFrenchBox) {
 
   wizard->ClickCloseBox();
   EXPECT_EQ(wizard->WaitForExit(30s), 0);
+}
+
+// Older copies where Delphi's loader looks before the package folder: the core's runtime package in
+// the machine's 32-bit system folder, the buttons' in a folder the IDE's PATH names first. The
+// install registers the library, and its log names each copy, its version and date, and what to
+// do, in the warning colour; the copies stay where they are.
+TEST_F(WizardEndToEnd, OlderCopiesDelphiWouldLoadAreNamedInTheLog) {
+  Prepare({L"7"});
+  // The copies as an older release built them, the core's with a version resource.
+  const test::TSystemFolderFile systemCopy(L"KorCoreD7R.bpl", sim::PackageModuleImage({"rtl70.bpl", "vcl70.bpl"}));
+  const std::string module = sim::PackageModuleImage({"KorCoreD7R.bpl", "rtl70.bpl", "vcl70.bpl"});
+  test::AddVersionResource(systemCopy.Path(), test::VersionInfoBlock(0x00020000, 0x00010000, L"2.0.1"));
+  test::SetLastWrite(systemCopy.Path(), 2004, 3, 9, 17, 45);
+  const std::wstring earlier = machine->LibraryDir() + L"Anciens paquets";
+  ASSERT_TRUE(::CreateDirectoryW(earlier.c_str(), nullptr));
+  test::WriteBytes(earlier + L"\\KorButtonsD7R.bpl", module);
+  test::SetLastWrite(earlier + L"\\KorButtonsD7R.bpl", 2006, 11, 2, 8, 5);
+  const std::wstring environment = test::BorlandKey(L"7") + L"Environment Variables";
+  test::SetUserValue(environment, L"PATH", earlier + L";" + test::UserValue(environment, L"PATH").value_or(L"$(PATH)"));
+  Launch();
+  WalkToThePackagePage();
+  wizard->KeepOnlyGroups({kButtonsRow});
+  Next(TWizardPage::Process);
+  RunTheProcess(kSmallInstall);
+
+  ExpectRegistered(L"7", {L"KorCore", L"KorButtons"});
+  const std::wstring bpl = machine->BplDir(L"7").substr(0, machine->BplDir(L"7").size() - 1);
+  const std::vector<std::wstring> lines = Lines(wizard->LogText());
+  EXPECT_TRUE(Contains(lines, L"Warning: KorButtonsD7Dsgn.bpl needs KorButtonsD7R.bpl: Delphi will load KorButtonsD7R.bpl from " +
+                                  earlier + L" (no version, written 2006-11-02 08:05) in place of the one just built in " +
+                                  bpl + L": remove or rename the older copy."))
+      << test::Ansi(wizard->LogText());
+  EXPECT_TRUE(Contains(lines, L"Warning: KorButtonsD7R.bpl needs KorCoreD7R.bpl: Delphi will load KorCoreD7R.bpl from " +
+                                  systemCopy.Folder() + L" (version 2.0.1.0, written 2004-03-09 17:45) in place of the one "
+                                  L"just built in " + bpl + L": remove or rename the older copy."));
+  EXPECT_EQ(test::ReadBytes(earlier + L"\\KorButtonsD7R.bpl"), module);
+  EXPECT_TRUE(vcl::FileExists(systemCopy.Path()));
+  Close();
 }
 
 }  // namespace

@@ -147,6 +147,18 @@ void TUserMachine::SeedInstalledLibrary(const std::wstring& ide) const {
   SetUserValue(library, L"Search Path", UserValue(library, L"Search Path").value_or(L"") + L";" + libraryDir_ + L"Source");
 }
 
+TSystemFolderFile::TSystemFolderFile(const std::wstring& name, const std::string& bytes) {
+  wchar_t folder[MAX_PATH] = {};
+  UINT length = ::GetSystemWow64DirectoryW(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) length = ::GetSystemDirectoryW(folder, MAX_PATH);
+  path_ = std::wstring(folder, length) + L"\\" + name;
+  WriteBytes(path_, bytes);
+}
+
+TSystemFolderFile::~TSystemFolderFile() { ::DeleteFileW(path_.c_str()); }
+
+std::wstring TSystemFolderFile::Folder() const { return path_.substr(0, path_.rfind(L'\\')); }
+
 std::optional<std::wstring> UserValue(const std::wstring& key, const std::wstring& name) {
   vcl::TRegKeyHandle opened;
   if (::RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, opened.Receive()) != ERROR_SUCCESS) return std::nullopt;

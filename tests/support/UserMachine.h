@@ -62,6 +62,25 @@ private:
   std::wstring callLog_;
 };
 
+// A file put into the machine's 32-bit system folder (SysWOW64, where the IDE's loader looks right
+// after its Bin), as an older tool chain left one there; removed again at the end. The program
+// sees the machine's own system folders: tests using this take turns with every test that starts
+// it (ctest resource lock "borland_registry").
+class TSystemFolderFile {
+public:
+  TSystemFolderFile(const std::wstring& name, const std::string& bytes);
+  ~TSystemFolderFile();
+  TSystemFolderFile(const TSystemFolderFile&) = delete;
+  TSystemFolderFile& operator=(const TSystemFolderFile&) = delete;
+
+  const std::wstring& Path() const { return path_; }
+  // The folder, without a trailing backslash.
+  std::wstring Folder() const;
+
+private:
+  std::wstring path_;
+};
+
 // The Borland base key of an IDE under HKEY_CURRENT_USER, with a trailing backslash:
 // "Software\Borland\Delphi\7.0\" for "7".
 std::wstring BorlandKey(const std::wstring& ide);

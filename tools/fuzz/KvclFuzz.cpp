@@ -74,6 +74,7 @@ std::vector<TFuzzReader> AllReaders(const TScratchFolder& scratch) {
   readers.push_back(OptionsReader());
   readers.push_back(ImportsReader(scratch));
   readers.push_back(PackageDescriptionReader(scratch));
+  readers.push_back(VersionReader(scratch));
   return readers;
 }
 

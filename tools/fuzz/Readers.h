@@ -15,3 +15,4 @@ TFuzzReader SearchPathRemovalReader();
 TFuzzReader OptionsReader();
 TFuzzReader ImportsReader(const TScratchFolder& scratch);
 TFuzzReader PackageDescriptionReader(const TScratchFolder& scratch);
+TFuzzReader VersionReader(const TScratchFolder& scratch);

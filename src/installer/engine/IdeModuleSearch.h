@@ -138,6 +138,8 @@ public:
   bool Searches(const std::wstring& folder) const;
   const std::vector<std::wstring>& Folders() const { return folders_; }
   const TVirtualStore& Store() const { return store_; }
+  // The path (a folder or a file) the IDE's access to `path` goes to, as this installer writes it.
+  std::wstring AsTheIdeSeesIt(const std::wstring& path) const { return redirection_.AsTheIdeSeesIt(path); }
 
 private:
   std::vector<std::wstring> folders_;

@@ -82,6 +82,12 @@ bool StartsWithText(std::wstring_view text, std::wstring_view prefix, bool ignor
   return true;
 }
 
+bool SamePathText(std::wstring_view a, std::wstring_view b) {
+  return a.size() == b.size() &&
+         ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+             CSTR_EQUAL;
+}
+
 std::wstring GetPackageDescription(const std::wstring& packagePath) {
   {
     // The loader says whether the file is a module it would load, and why not: the package the

@@ -25,6 +25,10 @@ std::wstring NewGuidText();
 // Whether `text` begins with `prefix`. Ignoring case, only the letters a to z are folded.
 bool StartsWithText(std::wstring_view text, std::wstring_view prefix, bool ignoreCase);
 
+// Whether two paths or file names are the same text as the file system compares them: ordinal,
+// ignoring case, accented letters too.
+bool SamePathText(std::wstring_view a, std::wstring_view b);
+
 // A built package could not be loaded to read its description.
 class EPackageError : public vcl::Exception {
 public:

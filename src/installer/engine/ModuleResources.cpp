@@ -57,9 +57,9 @@ std::optional<std::vector<TEntry>> Subdirectory(TModuleBytes section, const std:
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<TModuleBytes> FindModuleResource(const TModuleImage& image, WORD type, std::wstring_view name) {
+// The data of the resource of type `type` whose name entry `isNamed`, in its first language.
+template <class IsNamed>
+std::optional<TModuleBytes> FindResourceNamed(const TModuleImage& image, WORD type, IsNamed isNamed) {
   if (!image.Ok()) return std::nullopt;
   const std::optional<IMAGE_DATA_DIRECTORY> directory = image.Directory(IMAGE_DIRECTORY_ENTRY_RESOURCE);
   if (!directory || directory->VirtualAddress == 0) return std::nullopt;
@@ -71,9 +71,7 @@ std::optional<TModuleBytes> FindModuleResource(const TModuleImage& image, WORD t
   if (!types) return std::nullopt;
   const auto names = Subdirectory(*section, *types, [&](const TEntry& e) { return e.Name == type; });
   if (!names) return std::nullopt;
-  const auto languages = Subdirectory(*section, *names, [&](const TEntry& e) {
-    return (e.Name & kHighBit) != 0 && NameIs(*section, e.Name & ~kHighBit, name);
-  });
+  const auto languages = Subdirectory(*section, *names, [&](const TEntry& e) { return isNamed(*section, e); });
   if (!languages || languages->empty()) return std::nullopt;
   const TEntry& language = languages->front();
   if ((language.OffsetToData & kHighBit) != 0 || !Holds(*section, language.OffsetToData, sizeof(IMAGE_RESOURCE_DATA_ENTRY)))
@@ -83,4 +81,16 @@ std::optional<TModuleBytes> FindModuleResource(const TModuleImage& image, WORD t
   const std::optional<TModuleBytes> bytes = image.From(data.OffsetToData);
   if (!bytes) return std::nullopt;
   return bytes->first(std::min<std::size_t>(bytes->size(), data.Size));
+}
+
+}  // namespace
+
+std::optional<TModuleBytes> FindModuleResource(const TModuleImage& image, WORD type, std::wstring_view name) {
+  return FindResourceNamed(image, type, [name](TModuleBytes section, const TEntry& e) {
+    return (e.Name & kHighBit) != 0 && NameIs(section, e.Name & ~kHighBit, name);
+  });
+}
+
+std::optional<TModuleBytes> FindModuleResource(const TModuleImage& image, WORD type, WORD id) {
+  return FindResourceNamed(image, type, [id](TModuleBytes, const TEntry& e) { return e.Name == id; });
 }

@@ -14,3 +14,5 @@
 // the module has. Nothing when the module has no such resource or its directory does not hold
 // together.
 std::optional<TModuleBytes> FindModuleResource(const TModuleImage& image, WORD type, std::wstring_view name);
+// The same for a resource named by an integer id, such as the version resource (RT_VERSION, 1).
+std::optional<TModuleBytes> FindModuleResource(const TModuleImage& image, WORD type, WORD id);

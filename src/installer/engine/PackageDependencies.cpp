@@ -36,7 +36,8 @@ std::wstring RefusalOf(const TModuleImports& imports) {
 
 }  // namespace
 
-TPackageLoadReport CheckPackagesLoad(const std::vector<std::wstring>& packages, const TModuleSearch& search) {
+TPackageLoadReport CheckPackagesLoad(const std::vector<std::wstring>& packages, const TModuleSearch& search,
+                                     const TLibraryFiles& library) {
   TPackageLoadReport report;
   // Files already looked at, and names already found missing, lower-cased: a module is read once
   // however many packages need it, and a missing one is reported once.
@@ -74,6 +75,8 @@ TPackageLoadReport CheckPackagesLoad(const std::vector<std::wstring>& packages, 
         // The first file of the name is the one the loader takes, whatever it holds.
         const std::wstring found = search.Find(name);
         if (!found.empty()) {
+          if (library.Holds(name) && !library.IsOwn(found, name, search) && seen.count(Lower(found)) == 0)
+            report.OlderCopies.push_back(OlderCopyAt(name, needer, found, library.OwnFile(name, search)));
           visit({found, name, needer});
         } else if (missingNames.insert(Lower(name)).second) {
           report.Missing.push_back({name, needer});

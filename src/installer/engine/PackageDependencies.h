@@ -5,12 +5,14 @@
 // "the specified module could not be found", although its install went well; one whose chain
 // has a file of the right name that is no 32-bit module fails too: the loader takes the first
 // file of the name it finds and refuses it ("the application was unable to start correctly"),
-// without looking further.
+// without looking further. A package of the library's that the loader finds first in another file
+// than the library's own is loaded from there (OlderCopies).
 //
 // Error policy: nothing throws. A module that cannot be read is reported as such, with its
 // reason; nothing of any module is run or mapped as an image.
 
 #include "IdeModuleSearch.h"
+#include "OlderCopies.h"
 
 #include <string>
 #include <vector>
@@ -39,14 +41,18 @@ struct TPackageLoadReport {
   std::vector<TMissingModule> Missing;
   std::vector<TRefusedModule> Refused;
   std::vector<TUnreadableModule> Unreadable;
-  bool Loads() const { return Missing.empty() && Refused.empty() && Unreadable.empty(); }
+  std::vector<TOlderCopy> OlderCopies;
+  bool Loads() const { return Missing.empty() && Refused.empty() && Unreadable.empty() && OlderCopies.empty(); }
 };
 
 // Follows each package (a full path, as the IDE loads it) down its chain of imports: the system's
 // own modules count as found and are not followed, every other module is searched for and read in
 // its turn. Each module is looked at once, so packages that import each other are no problem.
-// Findings come in the order met, packages in the given order.
-TPackageLoadReport CheckPackagesLoad(const std::vector<std::wstring>& packages, const TModuleSearch& search);
+// Findings come in the order met, packages in the given order. A module of one of the `library`'s
+// file names found elsewhere than the library's own file is an older copy, and followed as the
+// file Delphi loads.
+TPackageLoadReport CheckPackagesLoad(const std::vector<std::wstring>& packages, const TModuleSearch& search,
+                                     const TLibraryFiles& library = {});
 
 // A refusal in words, for the log and verify's lines: "X.bpl needs foo.dll, but the foo.dll
 // Delphi finds first, C:\...\foo.dll, is a 64-bit module, which Delphi cannot load".

@@ -41,13 +41,6 @@ bool IsBannerLine(const std::wstring& rawLine) {
   return false;
 }
 
-// Paths compare as the file system compares them: ordinal, ignoring case, accented letters too.
-bool SamePathText(std::wstring_view a, std::wstring_view b) {
-  return a.size() == b.size() &&
-         ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
-             CSTR_EQUAL;
-}
-
 // What a registration changed in the registry, to be put back when it cannot finish.
 class TRegistryChanges {
 public:
@@ -249,8 +242,10 @@ void TPackageInstaller::InstallPackages() {
   const bool success = CompileProjects(build);
   if (success) {
     RegisterPackages(build);
-    // The registration stays: it is right, and the PATH is the user's to mend.
-    if (!CheckRegisteredPackagesLoad(build)) host_.SetEndText(kNotLoadableText);
+    // The registration stays: it is right, and what keeps Delphi from loading a package (the
+    // PATH, an older copy) is the user's to mend.
+    if (const std::optional<std::wstring> endText = CheckRegisteredPackagesLoad(build).EndText())
+      host_.SetEndText(*endText);
   } else {
     host_.SetEndText(kInstallErrorText);
   }
@@ -366,12 +361,14 @@ void TPackageInstaller::RegisterPackages(const TPackageBuild& build) {
   }
 }
 
-bool TPackageInstaller::CheckRegisteredPackagesLoad(const TPackageBuild& build) {
+TLoadVerdict TPackageInstaller::CheckRegisteredPackagesLoad(const TPackageBuild& build) {
+  TLoadVerdict verdict;
   std::vector<std::wstring> registered;
   for (const std::wstring& package : build.Packages)
     if (TPackageBuild::HasDesignProject(package))
       registered.push_back(build.Compiler.BplDir + build.ProjectName(package, false) + L".bpl");
-  const TPackageLoadReport report = CheckPackagesLoad(registered, IdeModuleSearch(build.Compiler, Machine()));
+  const TPackageLoadReport report = CheckPackagesLoad(registered, IdeModuleSearch(build.Compiler, Machine()),
+                                                      TLibraryFiles::Of(build, LibraryPackageNames(), true));
   const std::wstring packageFolder = PathEntryOf(build.Compiler.BplDir);
   for (const TMissingModule& missing : report.Missing) {
     // Most often the module is one the install built: its folder is what the IDE lacks.
@@ -380,12 +377,25 @@ bool TPackageInstaller::CheckRegisteredPackagesLoad(const TPackageBuild& build) 
     LogWarning(L"Warning: " + needer + L" needs " + missing.Module + L", which Delphi will not find: " +
                (inPackageFolder ? L"add " + packageFolder + L" to the PATH."
                                 : L"it is in none of the folders Delphi looks in, nor in " + packageFolder + L"."));
+    if (inPackageFolder) verdict.PackageFolderOffThePath();
+    else verdict.OtherReason();
   }
-  for (const TRefusedModule& refused : report.Refused) LogWarning(L"Warning: " + RefusalText(refused) + L".");
-  for (const TUnreadableModule& unreadable : report.Unreadable)
+  for (const TRefusedModule& refused : report.Refused) {
+    LogWarning(L"Warning: " + RefusalText(refused) + L".");
+    verdict.OtherReason();
+  }
+  for (const TUnreadableModule& unreadable : report.Unreadable) {
     LogWarning(L"Warning: cannot read the imports of " + unreadable.Path + L" (" + unreadable.Reason +
                L"): Delphi may not load it.");
-  return report.Loads();
+    verdict.OtherReason();
+  }
+  for (const TOlderCopy& copy : report.OlderCopies) {
+    LogWarning(L"Warning: " + OlderCopyText(copy, TCopyMoment::JustBuilt) + L".");
+    verdict.OtherReason();
+  }
+  // Every further check of what Delphi loads logs its warnings here and gives its reason to the
+  // verdict.
+  return verdict;
 }
 
 void TPackageInstaller::LogWarning(const std::wstring& text) {

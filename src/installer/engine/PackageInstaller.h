@@ -13,6 +13,7 @@
 
 #include "IdeModuleSearch.h"
 #include "InstallHost.h"
+#include "LoadVerdict.h"
 #include "PackageBuild.h"
 
 #include <optional>
@@ -27,10 +28,6 @@ inline constexpr wchar_t kInstallErrorText[] = L"Erreur lors de l'installation. 
 inline constexpr wchar_t kFailureReasonText[] = L"Erreur";
 inline constexpr wchar_t kUpdateRegistryText[] = L"Update registry...";
 inline constexpr wchar_t kUntitledPackageText[] = L"(sans titre)";
-// The end text of an install whose registered packages the IDE cannot all load.
-inline constexpr wchar_t kNotLoadableText[] =
-    L"La librairie est enregistr\u00e9e, mais Delphi ne chargera pas certains de ses paquets tant que le dossier "
-    L"indiqu\u00e9 dans le journal ne sera pas dans le PATH.";
 inline constexpr wchar_t kNoIdeForInstallText[] =
     L"Aucune version de Delphi n'est s\u00e9lectionn\u00e9e : l'installation ne peut pas commencer.";
 inline constexpr wchar_t kNoIdeForUninstallText[] =
@@ -53,7 +50,8 @@ public:
 
   // Builds the checked packages for the selected IDE and registers them; ends on the end page.
   // Once registered, the packages are followed down their imports as the IDE will load them: a
-  // module the IDE's loader will not find is a warning line in the log and the end text says so.
+  // module the IDE's loader will not find, or an older copy of a library package it would load in
+  // place of the one just built, is a warning line in the log and the end text says so.
   void InstallPackages();
   // Removes the built packages and the registry entries of every package for the selected IDE.
   void Uninstall();
@@ -78,9 +76,10 @@ private:
   // line of the installer's own then stops the build as the compiler's would.
   bool CompileProjects(const TPackageBuild& build);
   void RegisterPackages(const TPackageBuild& build);
-  // Warns of every module the registered design packages need that the IDE will not find; false
-  // when there is one.
-  bool CheckRegisteredPackagesLoad(const TPackageBuild& build);
+  // Warns of everything that will keep Delphi from loading the registered design packages: a
+  // module it will not find or refuses, an older copy it loads in place of the library's own...
+  // The verdict decides the end text.
+  TLoadVerdict CheckRegisteredPackagesLoad(const TPackageBuild& build);
   // A line the installer writes itself in the warning colour; a line the log refuses is lost.
   void LogWarning(const std::wstring& text);
   void ColourLastLogLine(TLogStyle style, vcl::TColor colour) { host_.FormatLastLogLine(style, colour); }

@@ -144,6 +144,14 @@ int Check(const TPackageBuild& build, const TUnattendedEnvironment& environment,
                                L" loads packages from: Delphi will not load the library's packages. Add " +
                                PathEntryOf(ide.BplDir) +
                                L" to the PATH, or to the PATH of Delphi's Environment Variables");
+  // A file of a runtime package's name that the loader finds before the package folder is the one
+  // Delphi will load, whatever the install builds.
+  const std::vector<TOlderCopy> copies =
+      CopiesFoundBeforeThePackageFolder(TLibraryFiles::Of(build, build.Packages, false), search);
+  for (const TOlderCopy& copy : copies) findings.Report(false, OlderCopyText(copy, TCopyMoment::BeforeTheBuild));
+  if (copies.empty())
+    findings.Report(true, L"no older copy of the library's runtime packages lies where Delphi looks before " +
+                              PathEntryOf(ide.BplDir));
   const std::wstring base = build.Tags.RegistryBaseKey;
   // What the install will remove from the IDE's package lists: it mends those when it can write
   // there.
@@ -205,7 +213,8 @@ int Verify(const TPackageBuild& build, const TLoadEnvironment& machine, TLog& lo
     findings.Report(false, StaleProblemText(stale));
   // Down the chain of every registered package, as the IDE's loader will look.
   const TModuleSearch search = IdeModuleSearch(ide, machine);
-  const TPackageLoadReport report = CheckPackagesLoad(loadable, search);
+  const TPackageLoadReport report =
+      CheckPackagesLoad(loadable, search, TLibraryFiles::Of(build, LibraryPackageNames(), true));
   std::wstring folders;
   for (const std::wstring& folder : search.Folders()) folders += (folders.empty() ? L"" : L"; ") + folder;
   for (const TMissingModule& missing : report.Missing)
@@ -213,6 +222,7 @@ int Verify(const TPackageBuild& build, const TLoadEnvironment& machine, TLog& lo
   for (const TRefusedModule& refused : report.Refused) findings.Report(false, RefusalText(refused));
   for (const TUnreadableModule& unreadable : report.Unreadable)
     findings.Report(false, L"cannot read the imports of " + unreadable.Path + L" (" + unreadable.Reason + L")");
+  for (const TOlderCopy& copy : report.OlderCopies) findings.Report(false, OlderCopyText(copy, TCopyMoment::Installed));
   if (report.Loads() && !loadable.empty())
     findings.Report(true, L"Delphi finds every module the registered packages need");
   return findings.Problems() == 0 ? ueDone : ueFailed;
