@@ -9,6 +9,7 @@
 #include "ProjectOptionFiles.h"
 #include "TextFiles.h"
 #include "ToolConsole.h"
+#include "UnitConflicts.h"
 #include "VersionResources.h"
 #include "utilRegistry.h"
 
@@ -347,7 +348,8 @@ bool TPackageInstaller::CheckRegisteredPackagesLoad(const TPackageBuild& build) 
   for (const std::wstring& package : build.Packages)
     if (TPackageBuild::HasDesignProject(package))
       registered.push_back(build.Compiler.BplDir + build.ProjectName(package, false) + L".bpl");
-  const TPackageLoadReport report = CheckPackagesLoad(registered, IdeModuleSearch(build.Compiler, Machine()));
+  const TModuleSearch search = IdeModuleSearch(build.Compiler, Machine());
+  const TPackageLoadReport report = CheckPackagesLoad(registered, search);
   const std::wstring packageFolder = PathEntryOf(build.Compiler.BplDir);
   for (const TMissingModule& missing : report.Missing) {
     // Most often the module is one the install built: its folder is what the IDE lacks.
@@ -361,7 +363,10 @@ bool TPackageInstaller::CheckRegisteredPackagesLoad(const TPackageBuild& build) 
   for (const TUnreadableModule& unreadable : report.Unreadable)
     LogWarning(L"Warning: cannot read the imports of " + unreadable.Path + L" (" + unreadable.Reason +
                L"): Delphi may not load it.");
-  return report.Loads();
+  // A unit another loaded package holds too makes Delphi refuse the library's package.
+  const std::vector<TUnitConflict> conflicts = FindUnitConflicts(build, registered, search);
+  for (const TUnitConflict& conflict : conflicts) LogWarning(L"Warning: " + UnitConflictText(conflict) + L".");
+  return report.Loads() && conflicts.empty();
 }
 
 void TPackageInstaller::LogWarning(const std::wstring& text) {

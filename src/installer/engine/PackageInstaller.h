@@ -78,8 +78,8 @@ private:
   // line of the installer's own then stops the build as the compiler's would.
   bool CompileProjects(const TPackageBuild& build);
   void RegisterPackages(const TPackageBuild& build);
-  // Warns of every module the registered design packages need that the IDE will not find; false
-  // when there is one.
+  // Warns of every module the registered design packages need that the IDE will not find, and of
+  // every unit they hold that another package the IDE loads holds too; false when there is one.
   bool CheckRegisteredPackagesLoad(const TPackageBuild& build);
   // A line the installer writes itself in the warning colour; a line the log refuses is lost.
   void LogWarning(const std::wstring& text);

@@ -7,6 +7,7 @@
 #include "PackageDependencies.h"
 #include "PackageInstaller.h"
 #include "UnattendedOptions.h"
+#include "UnitConflicts.h"
 #include "WindowlessHost.h"
 #include "utilRegistry.h"
 #include "vcl/OwnedHandle.h"
@@ -202,6 +203,8 @@ int Verify(const TPackageBuild& build, const TLoadEnvironment& machine, TLog& lo
     findings.Report(false, L"cannot read the imports of " + unreadable.Path + L" (" + unreadable.Reason + L")");
   if (report.Loads() && !loadable.empty())
     findings.Report(true, L"Delphi finds every module the registered packages need");
+  for (const TUnitConflict& conflict : FindUnitConflicts(build, loadable, search))
+    findings.Report(false, UnitConflictText(conflict));
   return findings.Problems() == 0 ? ueDone : ueFailed;
 }
 
