@@ -286,15 +286,7 @@ protected:
 
   int Run(const std::vector<std::wstring>& arguments) {
     lines.clear();
-    TUnattendedEnvironment environment;
-    environment.LibraryDir = machine.LibraryDir();
-    environment.Detection.Root = machine.RegistryRoot();
-    const std::wstring documents = machine.Folder().Path() + L"Documents";
-    environment.Detection.DocumentsFolder = [documents] { return documents; };
-    environment.IsDelphiRunning = [] { return false; };
-    environment.Output = [this](const std::wstring& line) { lines.push_back(line); };
-    environment.Machine = machine.Machine();
-    return RunUnattended(arguments, environment);
+    return RunUnattended(arguments, machine.Unattended([this](const std::wstring& line) { lines.push_back(line); }));
   }
   bool Said(const std::wstring& text) const {
     return std::any_of(lines.begin(), lines.end(), [&](const std::wstring& line) { return line.find(text) != std::wstring::npos; });
