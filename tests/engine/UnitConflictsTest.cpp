@@ -130,7 +130,7 @@ const TConflictCase kConflictCases[] = {
      },
      {}},
     // Not the installer's to judge; and they stop nothing: the package after them is still read.
-    {"other packages that cannot be read, or have no PACKAGEINFO to read",
+    {"other packages that cannot be read or loaded, or have no PACKAGEINFO to read",
      [](UnitConflicts& t) {
        test::WriteBytes(t.other + L"Text.bpl", "This is no module at all, only text that someone named .bpl");
        test::WriteBytes(t.other + L"Plain.bpl", sim::PackageModuleImage({"rtl70.bpl"}));
@@ -138,12 +138,18 @@ const TConflictCase kConflictCases[] = {
        const std::optional<std::string> damaged = sim::ModuleWithResources(
            sim::PackageModuleImage({}), {{L"PACKAGEINFO", countPastTheEnd + std::string(1, '\0')}});
        test::WriteBytes(t.other + L"Damaged.bpl", damaged.value_or(""));
+       // The loader refuses a 64-bit module, whatever units it says it holds.
+       const std::optional<std::string> wide = sim::ModuleWithResources(
+           test::ReadBytes(test::BinFolder() + L"KVCLInstall.exe"), {{L"PACKAGEINFO", sim::PackageInfoData({0, {}, kOldButtons, ""})}});
+       EXPECT_TRUE(wide.has_value());
+       test::WriteBytes(t.other + L"Wide.bpl", wide.value_or(""));
        // The test holds this one open without sharing, as another program may: it cannot be opened.
        WritePackage(t.other, L"Held.bpl", {}, kOldButtons);
        return std::vector<TStartupPackage>{{t.other + L"Held.bpl", L"Held"},
                                            {t.other + L"Text.bpl", L"Text"},
                                            {t.other + L"Plain.bpl", L"Plain"},
                                            {t.other + L"Damaged.bpl", L"Damaged"},
+                                           {t.other + L"Wide.bpl", L"Wide"},
                                            {t.other + L"Gone.bpl", L"Gone"},
                                            {WritePackage(t.other, L"OldButtons70.bpl", {}, kOldButtons), L"Old"}};
      },

@@ -15,6 +15,7 @@
 #include <cctype>
 #include <deque>
 #include <map>
+#include <set>
 #include <utility>
 
 namespace {
@@ -111,7 +112,7 @@ public:
       pending.pop_front();
       const bool library = IsLibraryFile(current, libraryFiles_);
       if (library && !libraryRoot) continue;
-      if (!visited_.emplace(PathKey(current), packages_.size()).second) continue;
+      if (!visited_.insert(PathKey(current)).second) continue;
       packages_.push_back(Read(current, library, loadedFor));
       packages_.back().Registered = loadedFor && current == file;
       for (const std::wstring& name : packages_.back().Imports) {
@@ -130,8 +131,10 @@ private:
     std::wstring error;
     const std::optional<std::vector<unsigned char>> bytes = ReadModuleFile(file, error);
     if (!bytes) return package;
+    // A file the loader refuses is never loaded: it holds no unit the IDE could meet twice.
     const TModuleImports imports = ReadModuleImports(*bytes);
-    if (imports.Ok) package.Imports = imports.WideNames();
+    if (!imports.Ok || imports.Is64Bit || imports.Machine != IMAGE_FILE_MACHINE_I386) return package;
+    package.Imports = imports.WideNames();
     package.Info = ReadPackageInfo(*bytes);
     package.Description = PackageDescriptionIn(*bytes);
     return package;
@@ -139,7 +142,7 @@ private:
 
   const TModuleSearch& search_;
   const std::vector<std::wstring>& libraryFiles_;
-  std::map<std::wstring, size_t> visited_;
+  std::set<std::wstring> visited_;  // PathKey of each file read
   std::vector<TPackageFile> packages_;
 };
 
