@@ -4,12 +4,14 @@
 // call, and the IDE's own packages and PATH as registering puts them.
 
 #include "ModuleImports.h"
+#include "PackageInfo.h"
 #include "TestSupport.h"
 #include "vcl/OwnedHandle.h"
 #include "vcl/SysUtils.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -74,6 +76,21 @@ TNames ImportsOf(const std::wstring& module) {
   EXPECT_TRUE(imports.Ok) << test::Ansi(module) << ": " << test::Ansi(imports.Error);
   EXPECT_FALSE(imports.Is64Bit) << test::Ansi(module);
   return imports.Names;
+}
+
+// The package's PACKAGEINFO, read as the installer reads it.
+TPackageInfo InfoOf(const std::wstring& package) {
+  const std::string bytes = test::ReadBytes(package);
+  const TPackageInfo info = ReadPackageInfo(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+  EXPECT_TRUE(info.Ok) << test::Ansi(package) << ": " << test::Ansi(info.Error);
+  return info;
+}
+
+// Its units as "NAME/FLAGS".
+TNames UnitsOf(const TPackageInfo& info) {
+  TNames units;
+  for (const TPackageUnit& unit : info.Contains) units.push_back(unit.Name + "/" + std::to_string(unit.Flags));
+  return units;
 }
 
 // The package's DESCRIPTION resource, loaded as the installer loads it: as data, never run.
@@ -310,6 +327,38 @@ TEST_F(SimulatedCompiler, PackageIsA32BitModuleImportingWhatItRequires) {
   EXPECT_EQ(ImportsOf(Package(L"Bare")), (TNames{"kernel32.dll", "user32.dll"}));
 }
 
+// The package says what it is made of, as the real compiler's does: flags from its directives (the
+// producer's and the module kind's bits always set), its requires clause as written, its own unit
+// and its contains clause's units.
+TEST_F(SimulatedCompiler, PackageCarriesItsPackageInfo) {
+  Write(L"Lib\\vcl.dcp", "DCP vcl\r\nBPL=vcl70.bpl\r\n");
+  Write(L"Lib\\rtl.dcp", "DCP rtl\r\nBPL=rtl70.bpl\r\n");
+  Write(L"Source\\KorCore.pas", "unit KorCore;\r\ninterface\r\nend.\r\n");
+  Write(L"Lib\\KorExtra.dcu", "DCU");
+  const struct {
+    const char* Directives;
+    DWORD Flags;
+  } cases[] = {
+      {"{$DESIGNONLY}\r\n{$IMPLICITBUILD OFF}\r\n", 0x4C000003},
+      {"{$RUNONLY ON}\r\n{$IMPLICITBUILD ON}\r\n", 0x4C000004},
+      {"{$runonly off} // {$DESIGNONLY}\r\n", 0x4C000000},
+      {"", 0x4C000000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Directives);
+    WriteProject(std::string(c.Directives) +
+                     "requires\r\n  vcl,\r\n  rtl;\r\ncontains\r\n  KorCore in '..\\Source\\KorCore.pas',\r\n  KorExtra;\r\nend.\r\n",
+                 "-U\"" + RootAnsi() + "Lib\"\r\n");
+    ASSERT_EQ(Compile(L"-B").ExitCode, 0u);
+    const TPackageInfo info = InfoOf(Package());
+    EXPECT_EQ(info.Flags, c.Flags);
+    EXPECT_EQ(info.Requires, (TNames{"vcl", "rtl"}));
+    EXPECT_EQ(UnitsOf(info), (TNames{"Probe/1", "KorCore/2", "KorExtra/2"}));
+  }
+  // Its imports and its description are still there beside it.
+  EXPECT_EQ(ImportsOf(Package()), (TNames{"vcl70.bpl", "rtl70.bpl", "kernel32.dll", "user32.dll"}));
+}
+
 // "virtualstore DIR" compiles as a 32-bit program whose writes Windows redirects: everything lands
 // under DIR + the path without its drive, nothing at the real path, and what the compiler looks
 // for (a required .dcp and its record, the package of the up-to-date check) is found there.
@@ -432,6 +481,13 @@ TEST_P(SimulatedIdeDemoBuild, PackagesImportTheIdesRuntimePackagesAndTheirOwn) {
   EXPECT_EQ(ImportsOf(design),
             (TNames{rtl, vcl, designide, "KorButtons" + suffix + "R.bpl", "kernel32.dll", "user32.dll"}));
   EXPECT_EQ(DescriptionOf(design), L"KVCL Buttons Components");
+  // What the IDE will hold against the other packages it loads.
+  const TPackageInfo info = InfoOf(design);
+  EXPECT_EQ(info.Flags, 0x4C000003u);
+  EXPECT_EQ(info.Requires, (TNames{"rtl", "vcl", "designide", "KorButtons" + suffix + "R"}));
+  EXPECT_EQ(UnitsOf(info), (TNames{"KorButtons" + suffix + "Dsgn/1", "KorButtonsReg/2"}));
+  EXPECT_EQ(UnitsOf(InfoOf(ide.BplDir + vcl::AnsiToWide("KorButtons" + suffix + "R.bpl"))),
+            (TNames{"KorButtons" + suffix + "R/1", "KorButtons/2"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ides, SimulatedIdeDemoBuild,
@@ -465,9 +521,10 @@ std::optional<std::pair<std::wstring, DWORD>> ReadString(HKEY root, const std::w
   return std::make_pair(std::wstring(value), type);
 }
 
-// Registering installs each IDE's runtime packages as its set-up does (rtl and vcl in the system
-// folder, designide in Bin), importing what the real ones import, and puts the package folder
-// first on the IDE's own PATH.
+// Registering installs each IDE's own packages as its set-up does (rtl and vcl in the system
+// folder, designide and the design package dclstd in Bin, which the IDE loads at start), importing
+// what the real ones import and holding units of their own, and puts the package folder first on
+// the IDE's own PATH.
 TEST(SimulatedIde, RegisterInstallsTheRuntimePackagesAndPutsThePackageFolderOnTheIdesPath) {
   const test::TSimulatedMachine machine({L"6", L"7", L"2005", L"2006"});
   for (const TIdeKey& key : kIdeKeys) {
@@ -480,8 +537,32 @@ TEST(SimulatedIde, RegisterInstallsTheRuntimePackagesAndPutsThePackageFolderOnTh
               (TNames{"rtl" + v + ".bpl", "kernel32.dll", "user32.dll", "gdi32.dll"}));
     EXPECT_EQ(ImportsOf(bin + L"designide" + vcl::AnsiToWide(v) + L".bpl"),
               (TNames{"rtl" + v + ".bpl", "vcl" + v + ".bpl", "kernel32.dll"}));
+    EXPECT_EQ(ImportsOf(bin + L"dclstd" + vcl::AnsiToWide(v) + L".bpl"),
+              (TNames{"rtl" + v + ".bpl", "vcl" + v + ".bpl", "designide" + v + ".bpl", "kernel32.dll"}));
     EXPECT_FALSE(vcl::FileExists(system + L"designide" + vcl::AnsiToWide(v) + L".bpl"));
     EXPECT_FALSE(vcl::FileExists(bin + L"rtl" + vcl::AnsiToWide(v) + L".bpl"));
+    // Each says what it holds, as the IDE's own do; the design packages are design-only.
+    const TPackageInfo rtl = InfoOf(system + L"rtl" + vcl::AnsiToWide(v) + L".bpl");
+    EXPECT_EQ(rtl.Flags, 0x4C000005u);
+    EXPECT_TRUE(rtl.Requires.empty());
+    EXPECT_EQ(UnitsOf(rtl).at(0), "rtl/1");
+    const TNames rtlUnits = UnitsOf(rtl);
+    EXPECT_NE(std::find(rtlUnits.begin(), rtlUnits.end(), "SysUtils/2"), rtlUnits.end());
+    const TPackageInfo vclInfo = InfoOf(system + L"vcl" + vcl::AnsiToWide(v) + L".bpl");
+    EXPECT_EQ(vclInfo.Requires, TNames{"rtl"});
+    const TNames vclUnits = UnitsOf(vclInfo);
+    EXPECT_NE(std::find(vclUnits.begin(), vclUnits.end(), "Forms/2"), vclUnits.end());
+    const TPackageInfo designide = InfoOf(bin + L"designide" + vcl::AnsiToWide(v) + L".bpl");
+    EXPECT_EQ(designide.Flags, 0x4C000003u);
+    EXPECT_EQ(UnitsOf(designide).at(1), "DesignIntf/2");
+    EXPECT_EQ(UnitsOf(InfoOf(bin + L"dclstd" + vcl::AnsiToWide(v) + L".bpl")), (TNames{"dclstd/1", "StdReg/2"}));
+    EXPECT_EQ(DescriptionOf(system + L"vcl" + vcl::AnsiToWide(v) + L".bpl"), L"Borland Visual Component Library");
+    // The IDE loads its own design package at start.
+    const std::wstring macro = key.Version <= 70 ? L"$(DELPHI)" : L"$(BDS)";
+    const auto known = ReadString(machine.RegistryRoot(), std::wstring(key.Key) + L"\\Known IDE Packages",
+                                  (macro + L"\\Bin\\dclstd" + vcl::AnsiToWide(v) + L".bpl").c_str());
+    ASSERT_TRUE(known.has_value());
+    EXPECT_EQ(known->first, L"Borland Standard Components");
 
     const auto path = ReadString(machine.RegistryRoot(), std::wstring(key.Key) + L"\\Environment Variables", L"PATH");
     ASSERT_TRUE(path.has_value());

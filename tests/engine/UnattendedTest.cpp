@@ -25,17 +25,12 @@ protected:
 
   int Run(std::vector<std::wstring> arguments) {
     lines.clear();
-    TUnattendedEnvironment environment;
-    environment.LibraryDir = machine.LibraryDir();
-    environment.Detection.Root = machine.RegistryRoot();
-    const std::wstring documents = machine.Folder().Path() + L"Documents";
-    environment.Detection.DocumentsFolder = [documents] { return documents; };
-    environment.IsDelphiRunning = [this] { return ideRunning; };
-    environment.Output = [this](const std::wstring& line) {
+    TUnattendedEnvironment environment = machine.Unattended([this](const std::wstring& line) {
       lines.push_back(line);
       if (onLine) onLine(line);
-    };
-    environment.Machine = loadEnvironment ? *loadEnvironment : machine.Machine();
+    });
+    environment.IsDelphiRunning = [this] { return ideRunning; };
+    if (loadEnvironment) environment.Machine = *loadEnvironment;
     return RunUnattended(arguments, environment);
   }
   // Whether a line holds the text.

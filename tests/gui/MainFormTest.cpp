@@ -558,10 +558,13 @@ TEST_F(MainFormEndText, AnOlderCopyDelphiWouldLoadIsWarnedOfAndTheEndPageSendsTo
   // Any 32-bit module of the simulated IDE's writing serves as the copy.
   test::WriteBytes(machine.SystemDir() + L"KorCoreD7R.bpl", test::ReadBytes(machine.Ide(70).RootDir + L"\\Bin\\designide70.bpl"));
   InstallTheButtons(machine);
-  const std::wstring line = form->ProcessLog->Lines()[form->ProcessLog->Lines().Count() - 1];
+  // The copy holds the design IDE's units too, so a line on those may come with it.
   const std::wstring start = L"Warning: KorButtonsD7R.bpl needs KorCoreD7R.bpl: Delphi will load KorCoreD7R.bpl from " +
                              machine.SystemDir().substr(0, machine.SystemDir().size() - 1) + L" (no version, written ";
-  EXPECT_EQ(line.rfind(start, 0), 0u) << test::Ansi(line);
+  std::wstring line;
+  for (int i = 0; i < form->ProcessLog->Lines().Count() && line.empty(); ++i)
+    if (form->ProcessLog->Lines()[i].rfind(start, 0) == 0) line = form->ProcessLog->Lines()[i];
+  ASSERT_FALSE(line.empty()) << "no line on the older copy";
   ExpectWarning(line);
   EXPECT_TRUE(vcl::FileExists(machine.SystemDir() + L"KorCoreD7R.bpl")) << "the copy is the user's to remove";
   ExpectEndText(kNotLoadedText);

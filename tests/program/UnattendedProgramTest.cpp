@@ -166,4 +166,35 @@ TEST_F(UnattendedProgram, OlderCopiesDelphiWouldLoadAreExitCodeOne) {
   EXPECT_TRUE(Said("PROBLEM: KorButtonsD7R.bpl needs KorCoreD7R.bpl: " + fromSystem));
 }
 
+// Another library's package registered beside ours: one that holds one of our units makes the install
+// and verify exit with 1 and name it; one that holds it only weakly, or cannot be read, changes
+// nothing.
+TEST_F(UnattendedProgram, AnotherLibrarysPackageHoldingOneOfOurUnitsIsExitCodeOne) {
+  const test::TTempFolder otherLibrary(L"Autre biblioth\u00e8que");
+  const std::wstring other = otherLibrary.Path() + L"OldButtons70.bpl";
+  const auto writeOther = [&](unsigned char flags) {
+    const std::optional<std::string> package = sim::ModuleWithResources(
+        sim::PackageModuleImage({"rtl70.bpl", "kernel32.dll"}),
+        {{L"PACKAGEINFO", sim::PackageInfoData({0x4C000000, {"rtl"}, {{"OldButtons70", 1}, {"KorButtons", flags}}, ""})}});
+    ASSERT_TRUE(package.has_value());
+    test::WriteBytes(other, *package);
+  };
+  writeOther(2);
+  test::SetUserValue(test::BorlandKey(L"7") + L"Known Packages", other, L"Old Buttons");
+  const std::wstring conflict = L"KorButtonsD7R.bpl contains the unit KorButtons, which " + other +
+                                L" (Old Buttons) contains too: Delphi will refuse to load KorButtonsD7R.bpl until " + other +
+                                L" is removed from its package list";
+  EXPECT_EQ(Run(L"install -ide 7 -packages KorButtons"), 1);
+  EXPECT_TRUE(Said(Utf8(L"\r\nWarning: " + conflict + L".\r\n")));
+  EXPECT_EQ(Run(L"verify -packages KorButtons"), 1);
+  EXPECT_TRUE(Said(Utf8(L"\r\nPROBLEM: " + conflict + L"\r\n")));
+
+  writeOther(2 | 4);  // a weak package unit
+  EXPECT_EQ(Run(L"install -ide 7 -packages KorButtons"), 0);
+  EXPECT_FALSE(Said("contains the unit"));
+  test::WriteBytes(other, "MZ, and nothing else of a package that holds KorButtons");
+  EXPECT_EQ(Run(L"verify -packages KorButtons"), 0);
+  EXPECT_FALSE(Said("PROBLEM: "));
+}
+
 }  // namespace

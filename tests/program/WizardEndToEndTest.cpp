@@ -535,6 +535,38 @@ TEST_F(WizardEndToEnd, FiveMegabytesOfCompilerOutputLeaveTheLogReadable) {
   Close();
 }
 
+// Another library's package that holds one of our units is registered beside ours: the install
+// registers the library and its process log names the unit, the other package and what to remove.
+TEST_F(WizardEndToEnd, AnotherLibrarysPackageHoldingOneOfOurUnitsIsNamedInTheLog) {
+  Prepare({L"7"});
+  const test::TTempFolder otherLibrary(L"Autre biblioth\u00e8que");
+  const std::wstring other = otherLibrary.Path() + L"OldButtons70.bpl";
+  const std::optional<std::string> package = sim::ModuleWithResources(
+      sim::PackageModuleImage({"rtl70.bpl", "kernel32.dll"}),
+      {{L"PACKAGEINFO", sim::PackageInfoData({0x4C000000, {"rtl"}, {{"OldButtons70", 1}, {"KorButtons", 2}}, ""})}});
+  ASSERT_TRUE(package.has_value());
+  test::WriteBytes(other, *package);
+  test::SetUserValue(test::BorlandKey(L"7") + L"Known Packages", other, L"Old Buttons");
+  Launch();
+  WalkToThePackagePage();
+  // The Buttons group alone.
+  for (int row = 0; row < 18; ++row)
+    if (row != kButtonsRow) wizard->ClickGroupCheckBox(row);
+  Next(TWizardPage::Process);
+  RunTheProcess(kSmallInstall);
+
+  EXPECT_EQ(machine->CompiledProjects(), test::ProjectsOf({L"KorCore", L"KorButtons"}, L"7"));
+  EXPECT_EQ(KnownPackages(L"7"), (std::map<std::wstring, std::wstring>{
+                                     {other, L"Old Buttons"},
+                                     {machine->BplDir(L"7") + L"KorButtonsD7Dsgn.bpl", L"KVCL Buttons Components"}}));
+  const std::wstring log = wizard->LogText();
+  EXPECT_TRUE(Contains(Lines(log), L"Warning: KorButtonsD7R.bpl contains the unit KorButtons, which " + other +
+                                       L" (Old Buttons) contains too: Delphi will refuse to load KorButtonsD7R.bpl until " +
+                                       other + L" is removed from its package list."));
+  EXPECT_EQ(CountLinesContaining(log, L"contains the unit"), 1u);
+  Close();
+}
+
 // No IDE on the machine: no target can be chosen, and the install does not start: the French box
 // says why, and the wizard stays on its process page until the user closes it.
 TEST_F(WizardEndToEnd, WithoutAnyIdeTheInstallStopsWithTheFrenchBox) {

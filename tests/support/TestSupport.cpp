@@ -299,6 +299,18 @@ TLoadEnvironment TSimulatedMachine::Machine() const {
   return machine;
 }
 
+TUnattendedEnvironment TSimulatedMachine::Unattended(std::function<void(const std::wstring&)> output) const {
+  TUnattendedEnvironment environment;
+  environment.LibraryDir = libraryDir_;
+  environment.Detection.Root = registry_.Root();
+  const std::wstring documents = folder_.Path() + L"Documents";
+  environment.Detection.DocumentsFolder = [documents] { return documents; };
+  environment.IsDelphiRunning = [] { return false; };
+  environment.Output = std::move(output);
+  environment.Machine = Machine();
+  return environment;
+}
+
 std::unique_ptr<TDelphiCompilers> TSimulatedMachine::Detect() const {
   TDetectionSources sources;
   sources.Root = registry_.Root();

@@ -5,9 +5,11 @@
 #include "DelphiCompilersUtils.h"
 #include "IdeModuleSearch.h"
 #include "EngineHost.h"
+#include "Unattended.h"
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -153,6 +155,9 @@ public:
   // The machine as the IDEs' loader meets it: the system folders, with SystemDir in place of the
   // 32-bit one, and the machine's PATH kept in the scratch key (none unless a test sets one).
   TLoadEnvironment Machine() const;
+  // The mode without a window run on this machine, as the program runs it: its library, its IDEs
+  // and its documents folder, its loader's machine, no IDE running; the lines go to `output`.
+  TUnattendedEnvironment Unattended(std::function<void(const std::wstring&)> output) const;
 
 private:
   TScratchRegistryKey registry_;

@@ -72,9 +72,10 @@ std::vector<TFuzzReader> AllReaders(const TScratchFolder& scratch) {
   readers.push_back(SearchPathReader());
   readers.push_back(SearchPathRemovalReader());
   readers.push_back(OptionsReader());
-  readers.push_back(ImportsReader(scratch));
+  readers.push_back(ImportsReader());
   readers.push_back(PackageDescriptionReader(scratch));
   readers.push_back(VersionReader(scratch));
+  readers.push_back(PackageInfoReader());
   return readers;
 }
 

@@ -1,9 +1,12 @@
 // The readers of package files: a package project's description directive, a module's import
-// table read from its bytes, and a built package's description resource.
+// table read from its bytes, a built package's description resource, and the units it holds (its
+// PACKAGEINFO resource).
 
 #include "FuzzText.h"
 #include "InstallerUtils.h"
 #include "ModuleImports.h"
+#include "PackageInfo.h"
+#include "PackageInfoFormat.h"
 #include "PackageModule.h"
 #include "PeImportTable.h"
 #include "Readers.h"
@@ -15,7 +18,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <memory>
+#include <span>
 #include <string_view>
 
 namespace {
@@ -133,30 +139,105 @@ TCheckResult CheckPackageDescription(const std::string& input, const std::wstrin
   return std::nullopt;
 }
 
-// A package as the simulated compiler writes it, with its description resource when one is given.
-std::string PackageFile(const TScratchFolder& scratch, const std::wstring& description) {
+// A package as the simulated compiler writes it: its PACKAGEINFO, and its description resource when
+// one is given.
+std::string PackageFile(const std::wstring& description) {
   const std::string image =
       sim::PackageModuleImage({"rtl70.bpl", "vcl70.bpl", "designide70.bpl", "KorPDFD7R.bpl", "kernel32.dll", "user32.dll"});
-  if (description.empty()) return image;
-  const std::wstring path = scratch.File(L"seed.bpl");
-  if (!WriteWholeFile(path, image)) return image;
-  const HANDLE update = ::BeginUpdateResourceW(path.c_str(), FALSE);
-  if (update == nullptr) return image;
-  const BOOL added = ::UpdateResourceW(update, MAKEINTRESOURCEW(10), L"DESCRIPTION",
-                                       MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
-                                       const_cast<wchar_t*>(description.c_str()),
-                                       static_cast<DWORD>((description.size() + 1) * sizeof(wchar_t)));
-  if (!::EndUpdateResourceW(update, added ? FALSE : TRUE) || !added) return image;
-  return ReadWholeFile(path).value_or(image);
+  std::vector<sim::TModuleResource> resources = {
+      {L"PACKAGEINFO", sim::PackageInfoData({0x4C000003, {"rtl", "vcl", "designide", "KorPDFD7R"},
+                                             {{"KorPDFD7Dsgn", 1}, {"KorPDFReg", 2}}, ""})}};
+  if (!description.empty()) resources.push_back({L"DESCRIPTION", sim::DescriptionData(description)});
+  return sim::ModuleWithResources(image, resources).value_or(image);
 }
 
-// Packages as the simulated compiler writes them, with and without a description resource.
-std::vector<std::string> ModuleCorpus(const TScratchFolder& scratch) {
+// Packages as the simulated compiler writes them, with and without a description resource, and bare
+// modules.
+std::vector<std::string> ModuleCorpus() {
   return {
       sim::PackageModuleImage({"rtl70.bpl", "kernel32.dll", "user32.dll"}),
       sim::PackageModuleImage({}),
-      PackageFile(scratch, L"KVCL Buttons Components"),
-      PackageFile(scratch, L"KVCL PDF Report Components - g\u00e9n\u00e9rateur d'\u00e9tats"),
+      PackageFile(L""),
+      PackageFile(L"KVCL Buttons Components"),
+      PackageFile(L"KVCL PDF Report Components - g\u00e9n\u00e9rateur d'\u00e9tats"),
+  };
+}
+
+// Room for an input that ends where memory that may not be read begins: a read past the input's
+// end faults at once, and the guard reports the input, where a read past a string's end would go
+// on unseen. One block, made once, for every input of a reader.
+class TInputAtEndOfMemory {
+public:
+  explicit TInputAtEndOfMemory(std::size_t capacity) {
+    SYSTEM_INFO system{};
+    ::GetSystemInfo(&system);
+    const std::size_t page = system.dwPageSize;
+    readable_ = (capacity + page - 1) / page * page;
+    block_ = static_cast<unsigned char*>(::VirtualAlloc(nullptr, readable_ + page, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    DWORD before = 0;
+    if (block_ != nullptr && !::VirtualProtect(block_ + readable_, page, PAGE_NOACCESS, &before)) {
+      ::VirtualFree(block_, 0, MEM_RELEASE);
+      block_ = nullptr;
+    }
+  }
+  ~TInputAtEndOfMemory() {
+    if (block_ != nullptr) ::VirtualFree(block_, 0, MEM_RELEASE);
+  }
+  TInputAtEndOfMemory(const TInputAtEndOfMemory&) = delete;
+  TInputAtEndOfMemory& operator=(const TInputAtEndOfMemory&) = delete;
+
+  // The input's copy; nothing when there is no block or the input is larger than it.
+  std::optional<std::span<const unsigned char>> Place(const std::string& input) {
+    if (block_ == nullptr || input.size() > readable_) return std::nullopt;
+    unsigned char* start = block_ + readable_ - input.size();
+    if (!input.empty()) std::memcpy(start, input.data(), input.size());
+    return std::span<const unsigned char>(start, input.size());
+  }
+
+private:
+  unsigned char* block_ = nullptr;
+  std::size_t readable_ = 0;
+};
+
+TCheckResult CheckPackageInfo(const std::string& input, TInputAtEndOfMemory& room) {
+  const std::optional<std::span<const unsigned char>> placed = room.Place(input);
+  if (!placed) return Fail("the fuzzer places its input before memory that may not be read");
+  const TPackageInfo info = ReadPackageInfoData(*placed);
+  // The resource as its layout has it, read apart from the reader: the reader's lists must be
+  // exactly these.
+  const std::optional<TPackageInfoListing> listing = PackageInfoFromTheLayout(input);
+  if (!info.Ok) {
+    if (info.Error.empty()) return Fail("a resource that cannot be read says why");
+    if (!info.Requires.empty() || !info.Contains.empty()) return Fail("a resource that cannot be read gives no lists");
+    if (listing) return Fail("a resource whose lists hold together is read", Printable(info.Error));
+    return std::nullopt;
+  }
+  if (!info.Error.empty()) return Fail("a resource read has no error", Printable(info.Error));
+  if (!listing) return Fail("only a resource whose lists hold together is read");
+  if (info.Flags != listing->Flags) return Fail("the flags are the resource's first four bytes");
+  if (info.Requires != listing->Requires) return Fail("the required packages are the resource's, in order");
+  if (info.Contains.size() != listing->Contains.size()) return Fail("the units are the resource's, in order");
+  for (std::size_t i = 0; i < info.Contains.size(); ++i) {
+    if (info.Contains[i].Name != listing->Contains[i].first || info.Contains[i].Flags != listing->Contains[i].second)
+      return Fail("the units are the resource's, in order",
+                  "unit " + std::to_string(i) + ": " + Printable(info.Contains[i].Name) + ", the resource's " +
+                      Printable(listing->Contains[i].first));
+  }
+  return std::nullopt;
+}
+
+// PACKAGEINFO resources as the simulated compiler and IDE write them: a design package, a runtime
+// package with its .dcp name after the lists, the IDE's rtl, a package with weak units that asks
+// not to be checked, and an empty one.
+std::vector<std::string> PackageInfoCorpus() {
+  return {
+      sim::PackageInfoData({0x4C000003, {"rtl", "vcl", "designide", "KorButtonsD7R"},
+                            {{"KorButtonsD7Dsgn", 1}, {"KorButtonsReg", 2}}, ""}),
+      sim::PackageInfoData({0x4C000005, {"rtl", "vcl", "KorCoreD10R"}, {{"KorButtonsD10R", 1}, {"KorButtons", 2}},
+                            std::string("KorButtonsD10R.dcp\0", 19)}),
+      sim::PackageInfoData({0x4C000005, {}, {{"rtl", 1}, {"System", 2}, {"SysInit", 2}, {"SysUtils", 2}, {"Classes", 2}}, ""}),
+      sim::PackageInfoData({0x4C00000C, {"rtl"}, {{"Weak\xE9", 6}, {"Implicit", 0x12}, {"Original", 0x0A}}, ""}),
+      sim::PackageInfoData({0, {}, {}, ""}),
   };
 }
 
@@ -173,11 +254,11 @@ TFuzzReader ProjectDescriptionReader(const TScratchFolder& scratch) {
   return reader;
 }
 
-TFuzzReader ImportsReader(const TScratchFolder& scratch) {
+TFuzzReader ImportsReader() {
   TFuzzReader reader;
   reader.Name = "imports";
   reader.Summary = "a module's import table from its bytes (ReadModuleImports)";
-  reader.Corpus = ModuleCorpus(scratch);
+  reader.Corpus = ModuleCorpus();
   // The installer itself: a real 64-bit program of the linker's own making.
   if (const auto program = ReadWholeFile(vcl::ProgramFolder() + L"KVCLInstall.exe")) reader.Corpus.push_back(*program);
   reader.Tokens = {"rtl70.bpl", "kernel32.dll", ".idata", ".rsrc", std::string("\0\0\0\0", 4), "\x0B\x01", "\x0B\x02"};
@@ -190,11 +271,24 @@ TFuzzReader PackageDescriptionReader(const TScratchFolder& scratch) {
   TFuzzReader reader;
   reader.Name = "package-description";
   reader.Summary = "a built package's DESCRIPTION resource, loaded as data (GetPackageDescription)";
-  reader.Corpus = ModuleCorpus(scratch);
+  reader.Corpus = ModuleCorpus();
   reader.Tokens = {std::string("D\0E\0S\0C\0R\0I\0P\0T\0I\0O\0N\0", 22), ".rsrc", std::string("\0\0\0\0", 4),
                    std::string("\x0A\0\0\0", 4)};
   reader.MaxInputSize = 256u * 1024;
   const std::wstring packageFile = scratch.File(L"package.bpl");
   reader.Check = [packageFile](const std::string& input) { return CheckPackageDescription(input, packageFile); };
+  return reader;
+}
+
+TFuzzReader PackageInfoReader() {
+  TFuzzReader reader;
+  reader.Name = "package-info";
+  reader.Summary = "a package's PACKAGEINFO resource, the units it holds (ReadPackageInfoData)";
+  reader.Corpus = PackageInfoCorpus();
+  reader.Tokens = {std::string("\0\0\0\0", 4), std::string("\0\0\0\x80", 4), "\xFF\xFF\xFF\xFF",
+                   std::string("\x01\0\0\0", 4), std::string("\x02\x01", 2), std::string(1, '\0'), "KorButtons", "rtl"};
+  reader.MaxInputSize = 256u * 1024;
+  auto room = std::make_shared<TInputAtEndOfMemory>(reader.MaxInputSize);
+  reader.Check = [room](const std::string& input) { return CheckPackageInfo(input, *room); };
   return reader;
 }

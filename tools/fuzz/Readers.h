@@ -13,6 +13,7 @@ TFuzzReader ProjectDescriptionReader(const TScratchFolder& scratch);
 TFuzzReader SearchPathReader();
 TFuzzReader SearchPathRemovalReader();
 TFuzzReader OptionsReader();
-TFuzzReader ImportsReader(const TScratchFolder& scratch);
+TFuzzReader ImportsReader();
 TFuzzReader PackageDescriptionReader(const TScratchFolder& scratch);
 TFuzzReader VersionReader(const TScratchFolder& scratch);
+TFuzzReader PackageInfoReader();

@@ -104,7 +104,11 @@ std::wstring GetPackageDescription(const std::wstring& packagePath) {
   std::wstring error;
   const std::optional<std::vector<unsigned char>> bytes = ReadModuleFile(packagePath, error);
   if (!bytes) return {};
-  const std::optional<TModuleBytes> data = FindModuleResource(TModuleImage::Read(*bytes), LOWORD(RT_RCDATA), L"DESCRIPTION");
+  return PackageDescriptionIn(*bytes);
+}
+
+std::wstring PackageDescriptionIn(TModuleBytes module) {
+  const std::optional<TModuleBytes> data = FindModuleResource(TModuleImage::Read(module), LOWORD(RT_RCDATA), L"DESCRIPTION");
   if (!data) return {};
   // Up to its zero, and never beyond the resource, whose last character may be missing.
   std::wstring text(data->size() / sizeof(wchar_t), L'\0');

@@ -2,6 +2,7 @@
 // Small helpers of the installer that need no window: special folders, package descriptions,
 // GUID texts and the prefix test used when colouring the process log.
 
+#include "ModuleImage.h"
 #include "vcl/SysUtils.h"
 
 #include <windows.h>
@@ -42,3 +43,6 @@ public:
 // EPackageError ("Impossible de charger le paquet PATH." and the system's reason on a new line)
 // when it cannot be loaded (missing, not a PE file).
 std::wstring GetPackageDescription(const std::wstring& packagePath);
+
+// The same read from a module file's bytes already in memory: empty when it has none.
+std::wstring PackageDescriptionIn(TModuleBytes module);

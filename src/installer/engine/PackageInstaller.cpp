@@ -10,6 +10,7 @@
 #include "ProjectOptionFiles.h"
 #include "TextFiles.h"
 #include "ToolConsole.h"
+#include "UnitConflicts.h"
 #include "VersionResources.h"
 #include "utilRegistry.h"
 
@@ -367,8 +368,9 @@ TLoadVerdict TPackageInstaller::CheckRegisteredPackagesLoad(const TPackageBuild&
   for (const std::wstring& package : build.Packages)
     if (TPackageBuild::HasDesignProject(package))
       registered.push_back(build.Compiler.BplDir + build.ProjectName(package, false) + L".bpl");
-  const TPackageLoadReport report = CheckPackagesLoad(registered, IdeModuleSearch(build.Compiler, Machine()),
-                                                      TLibraryFiles::Of(build, LibraryPackageNames(), true));
+  const TModuleSearch search = IdeModuleSearch(build.Compiler, Machine());
+  const TPackageLoadReport report =
+      CheckPackagesLoad(registered, search, TLibraryFiles::Of(build, LibraryPackageNames(), true));
   const std::wstring packageFolder = PathEntryOf(build.Compiler.BplDir);
   for (const TMissingModule& missing : report.Missing) {
     // Most often the module is one the install built: its folder is what the IDE lacks.
@@ -393,8 +395,11 @@ TLoadVerdict TPackageInstaller::CheckRegisteredPackagesLoad(const TPackageBuild&
     LogWarning(L"Warning: " + OlderCopyText(copy, TCopyMoment::JustBuilt) + L".");
     verdict.OtherReason();
   }
-  // Every further check of what Delphi loads logs its warnings here and gives its reason to the
-  // verdict.
+  // A unit another loaded package holds too makes Delphi refuse the library's package.
+  for (const TUnitConflict& conflict : FindUnitConflicts(build, registered, search)) {
+    LogWarning(L"Warning: " + UnitConflictText(conflict) + L".");
+    verdict.OtherReason();
+  }
   return verdict;
 }
 

@@ -77,8 +77,8 @@ private:
   bool CompileProjects(const TPackageBuild& build);
   void RegisterPackages(const TPackageBuild& build);
   // Warns of everything that will keep Delphi from loading the registered design packages: a
-  // module it will not find or refuses, an older copy it loads in place of the library's own...
-  // The verdict decides the end text.
+  // module it will not find or refuses, an older copy it loads in place of the library's own, a
+  // unit another package it loads holds too... The verdict decides the end text.
   TLoadVerdict CheckRegisteredPackagesLoad(const TPackageBuild& build);
   // A line the installer writes itself in the warning colour; a line the log refuses is lost.
   void LogWarning(const std::wstring& text);

@@ -8,6 +8,7 @@
 #include "PackageInstaller.h"
 #include "PackageRegistrations.h"
 #include "UnattendedOptions.h"
+#include "UnitConflicts.h"
 #include "WindowlessHost.h"
 #include "utilRegistry.h"
 #include "vcl/OwnedHandle.h"
@@ -225,6 +226,8 @@ int Verify(const TPackageBuild& build, const TLoadEnvironment& machine, TLog& lo
   for (const TOlderCopy& copy : report.OlderCopies) findings.Report(false, OlderCopyText(copy, TCopyMoment::Installed));
   if (report.Loads() && !loadable.empty())
     findings.Report(true, L"Delphi finds every module the registered packages need");
+  for (const TUnitConflict& conflict : FindUnitConflicts(build, loadable, search))
+    findings.Report(false, UnitConflictText(conflict));
   return findings.Problems() == 0 ? ueDone : ueFailed;
 }
 

@@ -1,10 +1,14 @@
 // The simulated package modules: a PE32 image laid out by hand, its DOS stub marked as ours, one
-// .idata section importing one function from each module.
+// .idata section importing one function from each module; their resources, added by the system's
+// resource writer.
 
 #include "PackageModule.h"
 
+#include "SimCommon.h"
+
 #include <windows.h>
 
+#include <cctype>
 #include <cstring>
 
 namespace sim {
@@ -92,6 +96,17 @@ std::string ImportSection(const std::vector<std::string>& modules, DWORD& descri
   return section;
 }
 
+void PutDword(std::string& bytes, std::uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>((value >> shift) & 0xFF);
+}
+
+// Any value would do: the sum of the name's letters, upper-cased.
+char NameHash(const std::string& name) {
+  unsigned sum = 0;
+  for (char c : name) sum += static_cast<unsigned>(std::toupper(static_cast<unsigned char>(c)));
+  return static_cast<char>(sum & 0xFF);
+}
+
 }  // namespace
 
 std::string PackageModuleImage(const std::vector<std::string>& modules) {
@@ -154,6 +169,44 @@ std::string PackageModuleImage(const std::vector<std::string>& modules) {
 
   PutText(image, kHeadersSize, imports);
   return image;
+}
+
+std::string PackageInfoData(const TPackageInfoContent& info) {
+  std::string bytes;
+  PutDword(bytes, info.Flags);
+  PutDword(bytes, static_cast<std::uint32_t>(info.Requires.size()));
+  for (const std::string& name : info.Requires) bytes += NameHash(name) + name + '\0';
+  PutDword(bytes, static_cast<std::uint32_t>(info.Contains.size()));
+  for (const TPackageInfoUnit& unit : info.Contains)
+    bytes += std::string(1, static_cast<char>(unit.Flags)) + NameHash(unit.Name) + unit.Name + '\0';
+  return bytes + info.Trailer;
+}
+
+std::string DescriptionData(const std::wstring& description) {
+  return std::string(reinterpret_cast<const char*>(description.c_str()), (description.size() + 1) * sizeof(wchar_t));
+}
+
+bool AddModuleResources(const std::wstring& path, const std::vector<TModuleResource>& resources) {
+  if (resources.empty()) return true;
+  const HANDLE update = ::BeginUpdateResourceW(path.c_str(), FALSE);
+  if (update == nullptr) return false;
+  bool added = true;
+  for (const TModuleResource& resource : resources) {
+    added = added && ::UpdateResourceW(update, MAKEINTRESOURCEW(10), resource.Name.c_str(),
+                                       MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+                                       const_cast<char*>(resource.Data.data()), static_cast<DWORD>(resource.Data.size()));
+  }
+  return ::EndUpdateResourceW(update, added ? FALSE : TRUE) && added;
+}
+
+std::optional<std::string> ModuleWithResources(const std::string& image, const std::vector<TModuleResource>& resources) {
+  wchar_t folder[MAX_PATH] = {};
+  wchar_t file[MAX_PATH] = {};
+  if (::GetTempPathW(MAX_PATH, folder) == 0 || ::GetTempFileNameW(folder, L"kvm", 0, file) == 0) return std::nullopt;
+  std::optional<std::string> bytes;
+  if (WriteFileBytes(file, image) && AddModuleResources(file, resources)) bytes = ReadFileBytes(file);
+  ::DeleteFileW(file);
+  return bytes;
 }
 
 bool IsSimulatedModule(std::string_view bytes) {

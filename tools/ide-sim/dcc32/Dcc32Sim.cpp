@@ -8,8 +8,10 @@
 // required package as NAME.dcp, every contained unit, every file a unit includes), prints what a
 // compiler prints (banner, progress lines, messages, the linker's line, a summary), and writes the
 // package: Project.bpl, a 32-bit PE module whose import table names the package file of every
-// required package (as its .dcp records it) and then the system DLLs, carrying the description as
-// RCDATA "DESCRIPTION" (a zero-terminated UTF-16 text), and Project.dcp, which records
+// required package (as its .dcp records it) and then the system DLLs, carrying what the package is
+// made of as RCDATA "PACKAGEINFO" (its directives' flags, its requires clause, its own unit and its
+// contains clause) and the description as RCDATA "DESCRIPTION" (a zero-terminated UTF-16 text),
+// and Project.dcp, which records
 // "Project.bpl" for the packages that will require this one. A package newer than everything it is
 // built from is left alone and reported up to date. Exit code 0 on success, 1 on a failed compile.
 //
@@ -211,19 +213,14 @@ void PrintConsoleInfo() {
 // The system DLLs every package imports after its required packages, as the real linker's do.
 const std::vector<std::string> kSystemImports = {"kernel32.dll", "user32.dll"};
 
-// Writes the package module importing `imports`, plus the description resource unless
-// `withDescription` is false.
-bool WritePackage(const std::wstring& path, const std::vector<std::string>& imports, const std::wstring& description,
-                  bool withDescription) {
+// Writes the package module importing `imports`, with its PACKAGEINFO and, unless
+// `withDescription` is false, its description.
+bool WritePackage(const std::wstring& path, const std::vector<std::string>& imports, const std::string& packageInfo,
+                  const std::wstring& description, bool withDescription) {
   if (!sim::WriteFileBytes(path, sim::PackageModuleImage(imports))) return false;
-  if (!withDescription) return true;
-  const HANDLE update = ::BeginUpdateResourceW(path.c_str(), FALSE);
-  if (update == nullptr) return false;
-  const BOOL added = ::UpdateResourceW(update, MAKEINTRESOURCEW(10), L"DESCRIPTION",
-                                       MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
-                                       const_cast<wchar_t*>(description.c_str()),
-                                       static_cast<DWORD>((description.size() + 1) * sizeof(wchar_t)));
-  return ::EndUpdateResourceW(update, added ? FALSE : TRUE) && added;
+  std::vector<sim::TModuleResource> resources = {{L"PACKAGEINFO", packageInfo}};
+  if (withDescription) resources.push_back({L"DESCRIPTION", sim::DescriptionData(description)});
+  return sim::AddModuleResources(path, resources);
 }
 
 int LineCountOf(const TUnitFile& unit, int fallback, const sim::TVirtualStore& store) {
@@ -265,7 +262,8 @@ bool HasExtension(const std::string& name) {
 // Finding what the project needs, as the compiler reads it. A file not found ends the compile with
 // the compiler's fatal line; `Failed` then holds that line.
 struct TProjectFiles {
-  std::vector<std::string> RequiredPackages;  // the package files of the requires clause, in its order
+  std::vector<std::string> RequiredNames;     // the requires clause, in its order
+  std::vector<std::string> RequiredPackages;  // the package files of those
   std::vector<TUnitFile> Units;
   std::vector<std::wstring> Inputs;  // everything the package is built from, for the up-to-date test
   std::string Failed;
@@ -276,7 +274,7 @@ TProjectFiles FindProjectFiles(const std::string& source, const std::wstring& pr
                                const TMessages& messages, const sim::TVirtualStore& store) {
   const auto notFound = [&](const std::string& where, int line, const std::string& name) {
     return TProjectFiles{
-        {}, {}, {}, where + "(" + std::to_string(line) + ") " + messages.FileNotFound + "'" + name + "'"};
+        {}, {}, {}, {}, where + "(" + std::to_string(line) + ") " + messages.FileNotFound + "'" + name + "'"};
   };
   TProjectFiles files;
 
@@ -289,6 +287,7 @@ TProjectFiles FindProjectFiles(const std::string& source, const std::wstring& pr
     const auto dcp = sim::FindInFolders(sim::AnsiToWide(required.Name + ".dcp"), dcpFolders, store);
     if (!dcp) return notFound(projectName, required.Line, required.Name + ".dcp");
     const auto text = sim::ReadFileBytes(store.ForReading(*dcp));
+    files.RequiredNames.push_back(required.Name);
     files.RequiredPackages.push_back(sim::PackageFileOf(text.value_or(""), required.Name + ".bpl"));
   }
 
@@ -337,6 +336,23 @@ TProjectFiles FindProjectFiles(const std::string& source, const std::wstring& pr
     files.Units.push_back(unit);
   }
   return files;
+}
+
+// What the package says of itself, as the real compiler writes it: its directives' flags, its
+// requires clause, its own unit and the units of its contains clause; Delphi 2005 and later add
+// the name of the package's .dcp.
+std::string PackageInfoOf(const std::vector<std::string>& lines, const TProjectFiles& files, const std::string& name,
+                          int version) {
+  sim::TPackageInfoContent info;
+  info.Flags = sim::kInfoDelphiPackage;
+  if (sim::SwitchDirective(lines, "IMPLICITBUILD") == false) info.Flags |= sim::kInfoNeverBuild;
+  if (sim::SwitchDirective(lines, "DESIGNONLY") == true) info.Flags |= sim::kInfoDesignOnly;
+  if (sim::SwitchDirective(lines, "RUNONLY") == true) info.Flags |= sim::kInfoRunOnly;
+  info.Requires = files.RequiredNames;
+  info.Contains.push_back({name, sim::kUnitMain});
+  for (const TUnitFile& unit : files.Units) info.Contains.push_back({unit.Name, sim::kUnitPackage});
+  if (version >= 90) info.Trailer = name + ".dcp" + '\0';
+  return sim::PackageInfoData(info);
 }
 
 }  // namespace
@@ -483,8 +499,9 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring description = sim::AnsiToWide(sim::ProjectDescription(lines, found));
   std::vector<std::string> imports = files.RequiredPackages;
   imports.insert(imports.end(), kSystemImports.begin(), kSystemImports.end());
+  const std::string packageInfo = PackageInfoOf(lines, files, sim::WideToAnsi(baseName), version);
   if (!store.FolderExists(options.PackageOutputDir.empty() ? L"." : options.PackageOutputDir) ||
-      !WritePackage(store.ForWriting(bpl), imports, description, withDescription && found)) {
+      !WritePackage(store.ForWriting(bpl), imports, packageInfo, description, withDescription && found)) {
     sim::OutLine("Fatal: Could not create output file '" + sim::WideToAnsi(bpl) + "'");
     return 1;
   }

@@ -113,6 +113,25 @@ std::string ProjectDescription(const std::vector<std::string>& lines, bool& foun
   return {};
 }
 
+std::optional<bool> SwitchDirective(const std::vector<std::string>& lines, std::string_view name) {
+  for (const std::string& line : lines) {
+    const size_t comment = line.find("//");
+    for (size_t at = line.find("{$"); at != std::string::npos && at < comment; at = line.find("{$", at + 2)) {
+      const size_t close = line.find('}', at);
+      if (close == std::string::npos) break;
+      std::string inside = line.substr(at + 2, close - at - 2);
+      const size_t blank = inside.find_first_of(" \t");
+      const std::string word = inside.substr(0, blank);
+      if (!SameWord(word, name)) continue;
+      std::string value = blank == std::string::npos ? std::string() : inside.substr(blank);
+      value.erase(0, value.find_first_not_of(" \t"));
+      value.erase(value.find_last_not_of(" \t") + 1);
+      return !SameWord(value, "OFF");
+    }
+  }
+  return std::nullopt;
+}
+
 std::vector<TIncludeDirective> IncludeDirectives(const std::vector<std::string>& lines) {
   std::vector<TIncludeDirective> includes;
   for (size_t index = 0; index < lines.size(); ++index) {

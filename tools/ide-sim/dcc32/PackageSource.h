@@ -3,6 +3,7 @@
 // Pascal's syntax to find the requires and contains clauses, the description and the include
 // directives, with comments and quoted texts told apart from code.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,10 @@ std::vector<TClauseEntry> ClauseEntries(std::string_view source, std::string_vie
 // The quoted text of the project's {$DESCRIPTION '...'} directive, doubled quotes made single;
 // `found` tells whether the project has one.
 std::string ProjectDescription(const std::vector<std::string>& lines, bool& found);
+
+// A switch directive of the project: on for {$NAME} and {$NAME ON}, off for {$NAME OFF}, nothing
+// when the project has none (the first one counts). NAME's letter case is ignored.
+std::optional<bool> SwitchDirective(const std::vector<std::string>& lines, std::string_view name);
 
 // One {$I NAME} or {$INCLUDE NAME} directive of a source file.
 struct TIncludeDirective {

@@ -10,12 +10,13 @@
 //       installs simulated IDEs for the current user, as the IDE's set-up would: VERSION is 6, 7,
 //       2005, 2006 or all. Each gets a root folder (default under "C:\Program Files\Borland")
 //       whose Bin holds DCC32.EXE and brcc32.exe (copied from beside this program) and the IDE's
-//       designideV.bpl, whose Lib holds the compiled descriptions of the IDE's own packages
-//       (rtl.dcp, vcl.dcp, designide.dcp, recording rtlV.bpl...), the IDE's runtime packages
-//       rtlV.bpl and vclV.bpl in the 32-bit system folder (V: 60, 70, 90, 100), a package folder,
-//       and its registry settings ("RootDir", "Globals\DefaultProjectsDirectory", "Library\Search
-//       Path" and "Browsing Path" holding the $(DELPHI) or $(BDS) macro, "Environment
-//       Variables\PATH" putting the package folder first on the IDE's PATH). --no-projects-dir
+//       designideV.bpl and dclstdV.bpl, whose Lib holds the compiled descriptions of the IDE's own
+//       packages (rtl.dcp, vcl.dcp, designide.dcp, recording rtlV.bpl...), the IDE's runtime
+//       packages rtlV.bpl and vclV.bpl in the 32-bit system folder (V: 60, 70, 90, 100), each
+//       package with its units in its PACKAGEINFO, a package folder, and its registry settings
+//       ("RootDir", "Globals\DefaultProjectsDirectory", "Library\Search Path" and "Browsing Path"
+//       holding the $(DELPHI) or $(BDS) macro, "Known IDE Packages" naming dclstdV.bpl,
+//       "Environment Variables\PATH" putting the package folder first on the IDE's PATH). --no-projects-dir
 //       leaves out DefaultProjectsDirectory, so that the installer looks for the projects folder in
 //       Documents; --no-compiler leaves DCC32.EXE out of Bin, so that the compiler cannot be
 //       started. --registry-base KEY writes the settings under HKEY_CURRENT_USER\KEY instead of the
@@ -35,7 +36,10 @@
 
 #include <shlobj.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -233,17 +237,56 @@ void InstallIntoSystemFolder(const std::wstring& path, const std::string& image)
   WriteText(path, image);
 }
 
-// The IDE's own packages, where its set-up puts them, each importing what the real one does, and
-// their compiled descriptions in Lib, from which the compiler learns their file names.
+// One of the IDE's own packages: what it imports, and what it says of itself.
+struct TIdePackage {
+  const char* Name;  // as a requires clause names it; the file adds the version: rtl70.bpl
+  const char* Description;
+  std::uint32_t Flags;
+  std::vector<const char*> Requires;
+  std::vector<const char*> SystemImports;
+  std::vector<const char*> Units;
+};
+
+const TIdePackage kRtl = {"rtl", "Borland Runtime Library", sim::kInfoRunOnly, {}, {"kernel32.dll", "user32.dll"},
+    {"System", "SysInit", "Windows", "Messages", "Types", "SysConst", "SysUtils", "Classes", "Variants", "TypInfo",
+     "Math", "StrUtils", "IniFiles", "Registry", "SyncObjs", "Contnrs"}};
+const TIdePackage kVcl = {"vcl", "Borland Visual Component Library", sim::kInfoRunOnly, {"rtl"},
+    {"kernel32.dll", "user32.dll", "gdi32.dll"},
+    {"Graphics", "Controls", "Forms", "StdCtrls", "ExtCtrls", "ComCtrls", "Buttons", "Dialogs", "Menus", "ImgList",
+     "ActnList", "Clipbrd", "Printers"}};
+const TIdePackage kDesignIde = {"designide", "Borland Design IDE Package", sim::kInfoDesignOnly, {"rtl", "vcl"},
+    {"kernel32.dll"}, {"DesignIntf", "DesignEditors", "DesignMenus", "DesignWindows", "VCLEditors", "ToolsAPI"}};
+// A design package of the IDE's own, which it loads at start ("Known IDE Packages").
+const TIdePackage kStandardComponents = {"dclstd", "Borland Standard Components", sim::kInfoDesignOnly,
+    {"rtl", "vcl", "designide"}, {"kernel32.dll"}, {"StdReg"}};
+
+// The package's module: its import table, its PACKAGEINFO (its own unit first, then its units)
+// and its description, as the IDE's set-up installs it.
+std::string IdePackageImage(const TIdePackage& package, const TIde& ide) {
+  std::vector<std::string> imports;
+  for (const char* required : package.Requires) imports.push_back(PackageFile(required, ide));
+  imports.insert(imports.end(), package.SystemImports.begin(), package.SystemImports.end());
+  sim::TPackageInfoContent info;
+  info.Flags = sim::kInfoDelphiPackage | sim::kInfoNeverBuild | package.Flags;
+  info.Requires.assign(package.Requires.begin(), package.Requires.end());
+  info.Contains.push_back({package.Name, sim::kUnitMain});
+  for (const char* unit : package.Units) info.Contains.push_back({unit, sim::kUnitPackage});
+  const std::optional<std::string> image = sim::ModuleWithResources(
+      sim::PackageModuleImage(imports), {{L"PACKAGEINFO", sim::PackageInfoData(info)},
+                                         {L"DESCRIPTION", sim::DescriptionData(sim::AnsiToWide(package.Description))}});
+  if (!image) Fail("cannot add the resources of " + PackageFile(package.Name, ide));
+  return *image;
+}
+
+// The IDE's own packages, where its set-up puts them, and their compiled descriptions in Lib, from
+// which the compiler learns their file names.
 void InstallIdePackages(const TIde& ide, const std::wstring& root, const std::wstring& systemDir) {
-  const std::string rtl = PackageFile("rtl", ide), vcl = PackageFile("vcl", ide);
-  const std::string designide = PackageFile("designide", ide);
   sim::CreateFolders(systemDir);
-  InstallIntoSystemFolder(systemDir + L"\\" + sim::AnsiToWide(rtl),
-                          sim::PackageModuleImage({"kernel32.dll", "user32.dll"}));
-  InstallIntoSystemFolder(systemDir + L"\\" + sim::AnsiToWide(vcl),
-                          sim::PackageModuleImage({rtl, "kernel32.dll", "user32.dll", "gdi32.dll"}));
-  WriteText(root + L"\\Bin\\" + sim::AnsiToWide(designide), sim::PackageModuleImage({rtl, vcl, "kernel32.dll"}));
+  for (const TIdePackage* package : {&kRtl, &kVcl})
+    InstallIntoSystemFolder(systemDir + L"\\" + sim::AnsiToWide(PackageFile(package->Name, ide)),
+                            IdePackageImage(*package, ide));
+  for (const TIdePackage* package : {&kDesignIde, &kStandardComponents})
+    WriteText(root + L"\\Bin\\" + sim::AnsiToWide(PackageFile(package->Name, ide)), IdePackageImage(*package, ide));
   for (const char* package : {"rtl", "vcl", "designide"})
     WriteText(root + L"\\Lib\\" + sim::AnsiToWide(package) + L".dcp",
               sim::CompiledDescriptionText(package, PackageFile(package, ide)));
@@ -281,6 +324,9 @@ void RegisterIde(const TIde& ide, const TRegisterOptions& options) {
             macro + L"\\Source\\Vcl;" + macro + L"\\Source\\Rtl\\Common;" + macro + L"\\Source\\Rtl\\Sys");
   // The IDE starts with this PATH in place of the system's, so that the packages it builds find
   // each other wherever the loader looks. The machine's and the user's own PATH are never touched.
+  SetString(HKEY_CURRENT_USER, key + L"\\Known IDE Packages",
+            (macro + L"\\Bin\\" + sim::AnsiToWide(PackageFile(kStandardComponents.Name, ide))).c_str(),
+            sim::AnsiToWide(kStandardComponents.Description));
   const std::wstring environment = key + L"\\Environment Variables";
   if (options.BplOnPath) SetString(HKEY_CURRENT_USER, environment, L"PATH", packageFolder + L";$(PATH)");
   else DeleteValue(HKEY_CURRENT_USER, environment, L"PATH");
