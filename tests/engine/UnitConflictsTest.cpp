@@ -337,7 +337,7 @@ TEST_F(UnitConflictsOnAMachine, AnotherLibrarysPackageHoldingOurUnitIsWarnedOfTh
               return line.Text.find(L" contains the unit ") != std::wstring::npos;
             }),
             1);
-  EXPECT_NE(host.EndText, L"(success text)");
+  EXPECT_EQ(host.EndText, kNotLoadedText) << "the end page sends the user to the log";
   EXPECT_TRUE(host.EndPageShown);
   std::wstring registered;
   EXPECT_TRUE(ReadRegistryString(machine.RegistryRoot(), kKnownPackages, machine.Ide(70).BplDir + L"KorButtonsD7Dsgn.bpl",
