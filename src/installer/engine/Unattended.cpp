@@ -6,6 +6,7 @@
 #include "InstallerUtils.h"
 #include "PackageDependencies.h"
 #include "PackageInstaller.h"
+#include "ToolPaths.h"
 #include "UnattendedOptions.h"
 #include "WindowlessHost.h"
 #include "utilRegistry.h"
@@ -118,6 +119,7 @@ int Check(const TPackageBuild& build, const TUnattendedEnvironment& environment,
   findings.Report(vcl::FileExists(ide.CompilerPath), L"the compiler " + ide.CompilerPath);
   const std::wstring resourceCompiler = ide.RootDir + L"\\Bin\\brcc32.exe";
   findings.Report(vcl::FileExists(resourceCompiler), L"the resource compiler " + resourceCompiler);
+  for (const auto& [ok, text] : ToolPathFindings(TToolPaths(build.LibraryDir, ide))) findings.Report(ok, text);
   std::vector<std::wstring> missing;
   for (const TPackageProject& project : build.Projects())
     if (!vcl::FileExists(build.ProjectsDir() + project.Name + L".dpk")) missing.push_back(project.Name + L".dpk");
@@ -159,9 +161,16 @@ int Verify(const TPackageBuild& build, const TLoadEnvironment& machine, TLog& lo
   const std::wstring base = build.Tags.RegistryBaseKey;
   std::wstring searchPath;
   ReadRegistryString(ide.RegistryRoot, base + L"Library", kSearchPathValue, searchPath);
-  const std::wstring entry = L";" + build.LibraryDir + L"Source";
-  findings.Report(FindSearchPathEntry(searchPath, entry) != std::wstring::npos,
-                  L"\"Search Path\" holds " + build.LibraryDir + L"Source");
+  // An install gave Delphi the short form of a folder it could not read otherwise.
+  const TToolPaths toolPaths(build.LibraryDir, ide);
+  std::wstring heldForm;
+  for (const std::wstring& folder : toolPaths.Library().Forms()) {
+    if (FindSearchPathEntry(searchPath, L";" + folder + L"Source") == std::wstring::npos) continue;
+    heldForm = folder;
+    break;
+  }
+  findings.Report(!heldForm.empty(),
+                  L"\"Search Path\" holds " + (heldForm.empty() ? build.LibraryDir : heldForm) + L"Source");
   const TVirtualStore& store = machine.Store;
   std::vector<std::wstring> loadable;  // registered design packages that can be read
   for (const std::wstring& package : build.Packages) {
@@ -172,7 +181,13 @@ int Verify(const TPackageBuild& build, const TLoadEnvironment& machine, TLog& lo
     if (!TPackageBuild::HasDesignProject(package)) continue;
     const std::wstring design = ide.BplDir + build.ProjectName(package, false) + L".bpl";
     std::wstring registered;
-    const bool isRegistered = ReadRegistryString(ide.RegistryRoot, base + L"Known Packages", design, registered);
+    std::wstring registeredName;
+    bool isRegistered = false;
+    for (const std::wstring& folder : toolPaths.Packages().Forms()) {
+      registeredName = folder + build.ProjectName(package, false) + L".bpl";
+      isRegistered = ReadRegistryString(ide.RegistryRoot, base + L"Known Packages", registeredName, registered);
+      if (isRegistered) break;
+    }
     if (!isRegistered) {
       findings.Report(false, L"\"Known Packages\" holds " + design);
       continue;
@@ -183,12 +198,13 @@ int Verify(const TPackageBuild& build, const TLoadEnvironment& machine, TLog& lo
       description = GetPackageDescription(builtFile.empty() ? design : builtFile);
       loadable.push_back(design);
     } catch (const vcl::Exception& error) {
-      findings.Report(false, L"\"Known Packages\" holds " + design + L", but " + error.Message());
+      findings.Report(false, L"\"Known Packages\" holds " + registeredName + L", but " + error.Message());
       continue;
     }
     const std::wstring expected = description.empty() ? kUntitledPackageText : description;
-    findings.Report(registered == expected, L"\"Known Packages\" holds " + design + L" as \"" + registered + L"\"" +
-                                                (registered == expected ? L"" : L", the package says \"" + expected + L"\""));
+    findings.Report(registered == expected,
+                    L"\"Known Packages\" holds " + registeredName + L" as \"" + registered + L"\"" +
+                        (registered == expected ? L"" : L", the package says \"" + expected + L"\""));
   }
   // Down the chain of every registered package, as the IDE's loader will look.
   const TModuleSearch search = IdeModuleSearch(ide, machine);
@@ -225,7 +241,7 @@ std::wstring UnattendedUsage() {
          L"  1  the build failed, or check or verify found a problem\r\n"
          L"  2  usage error: unknown action, switch, IDE or package, or no IDE installed\r\n"
          L"  3  a Delphi IDE or another installer is running\r\n"
-         L"  4  a file or registry value cannot be written, or a package cannot be read\r\n";
+         L"  4  a file or registry value cannot be written, a package cannot be read, or Delphi cannot read a folder\r\n";
 }
 
 int RunUnattended(const std::vector<std::wstring>& arguments, const TUnattendedEnvironment& environment) {
