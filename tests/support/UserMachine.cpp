@@ -72,7 +72,7 @@ std::vector<std::wstring> Arguments(const std::wstring& commandLine) {
 std::wstring BorlandKey(const std::wstring& ide) { return Facts(ide).Key; }
 std::wstring PackageSuffix(const std::wstring& ide) { return Facts(ide).Suffix; }
 
-TUserMachine::TUserMachine(const std::vector<std::wstring>& ides) {
+TUserMachine::TUserMachine(const std::vector<std::wstring>& ides, const std::wstring& place) : folder_(place) {
   libraryDir_ = folder_.Make(L"Mes biblioth\u00e8ques\\Korrin VCL \u00e9t\u00e9");
   callLog_ = folder_.Make(L"Journal") + L"calls.txt";
   EXPECT_EQ(RunProgram(Idesim() + L" library " + QuotedFolder(libraryDir_)), 0);

@@ -28,12 +28,15 @@ struct TToolCall {
 class TUserMachine {
 public:
   // `ides`: "6", "7", "2005", "2006", registered for the current user; none: the user has no IDE
-  // (settings left by an earlier run are removed in every case).
-  explicit TUserMachine(const std::vector<std::wstring>& ides);
+  // (settings left by an earlier run are removed in every case). `place`: the name of the scratch
+  // folder that holds the library, the IDEs' roots and their projects folder.
+  explicit TUserMachine(const std::vector<std::wstring>& ides, const std::wstring& place = L"Poste utilisateur");
   ~TUserMachine();
   TUserMachine(const TUserMachine&) = delete;
   TUserMachine& operator=(const TUserMachine&) = delete;
 
+  // The scratch folder that holds everything, with a trailing backslash.
+  const std::wstring& Place() const { return folder_.Path(); }
   // The library's folder, where the installer lies; with a trailing backslash.
   const std::wstring& LibraryDir() const { return libraryDir_; }
   std::wstring InstallerPath() const { return libraryDir_ + L"KVCLInstall.exe"; }
@@ -57,7 +60,7 @@ public:
   void SeedInstalledLibrary(const std::wstring& ide) const;
 
 private:
-  TTempFolder folder_{L"Poste utilisateur"};
+  TTempFolder folder_;
   std::wstring libraryDir_;
   std::wstring callLog_;
 };

@@ -11,6 +11,7 @@
 #include "TextFiles.h"
 #include "ToolConsole.h"
 #include "UnitConflicts.h"
+#include "ToolPaths.h"
 #include "VersionResources.h"
 #include "utilRegistry.h"
 
@@ -218,6 +219,8 @@ TPackageBuild TPackageInstaller::PrepareBuild(const TDelphiCompiler& compiler) c
 
 void TPackageInstaller::InstallPackages() {
   const TDelphiCompiler& compiler = SelectedCompilerOrThrow(kNoIdeForInstallText);
+  // Delphi and its tools are ANSI programs: each folder they are given is one they can read.
+  const TToolPaths toolPaths = ToolPathsForInstall(host_.LibraryDir(), compiler, host_);
 
   // A run after one that ended in an error starts again from the tree, so nothing is built twice.
   packageList_ = {kCorePackage};
@@ -227,22 +230,23 @@ void TPackageInstaller::InstallPackages() {
 
   host_.StartProgress(5 * static_cast<int>(packageList_.size()));
   const TPackageBuild build = PrepareBuild(compiler);
+  const TPackageBuild tools = ForTools(build, toolPaths);
   // Every tool of the run finds a console, the same one, made once: its keeper starts while the
   // files are written, and is attached to before the first tool.
   TToolConsole console;
 
-  if (compiler.IsDelphiFamily()) WriteDofFiles(build);
-  else WriteBdsprojFiles(build);
-  WriteCfgFiles(build);
-  WriteVersionResources(build);
+  if (compiler.IsDelphiFamily()) WriteDofFiles(tools);
+  else WriteBdsprojFiles(tools);
+  WriteCfgFiles(tools);
+  WriteVersionResources(tools);
   console.Attach();
-  CompileVersionResources(build, host_);
+  CompileVersionResources(tools, host_);
   // The install's pause between the two compilers; the window takes no messages meanwhile.
   ::Sleep(1000);
 
-  const bool success = CompileProjects(build);
+  const bool success = CompileProjects(build, tools);
   if (success) {
-    RegisterPackages(build);
+    RegisterPackages(build, tools);
     // The registration stays: it is right, and what keeps Delphi from loading a package (the
     // PATH, an older copy) is the user's to mend.
     if (const std::optional<std::wstring> endText = CheckRegisteredPackagesLoad(build).EndText())
@@ -253,13 +257,13 @@ void TPackageInstaller::InstallPackages() {
   host_.ShowEndPage();
 }
 
-bool TPackageInstaller::CompileProjects(const TPackageBuild& build) {
+bool TPackageInstaller::CompileProjects(const TPackageBuild& build, const TPackageBuild& tools) {
   std::unique_ptr<ICompileMonitor> monitor = host_.CreateCompileMonitor();
   host_.SetStatusText(kCompilingText);
   const std::wstring caption = host_.Caption();
   monitor->BeginProject(vcl::Trim(caption.substr(0, caption.find(L'('))), false);
 
-  std::wstring folder = build.ProjectsDir();
+  std::wstring folder = tools.ProjectsDir();
   folder.pop_back();
   bool success = true;
   for (const TPackageProject& project : build.Projects()) {
@@ -273,7 +277,7 @@ bool TPackageInstaller::CompileProjects(const TPackageBuild& build) {
     const std::wstring package = build.Compiler.BplDir + project.Name + L".bpl";
     const TPackageFileState before = PackageFileState(Machine().Store, package);
     std::optional<DWORD> exitCode;
-    const std::string output = RunAndCapture(build.CompileCommand(project), folder, host_, {}, &exitCode);
+    const std::string output = RunAndCapture(tools.CompileCommand(project), folder, host_, {}, &exitCode);
     bool reported = false;
     bool upToDate = false;
     for (const std::string& line : SplitLines(output)) {
@@ -306,7 +310,7 @@ bool TPackageInstaller::CompileProjects(const TPackageBuild& build) {
   return success;
 }
 
-void TPackageInstaller::RegisterPackages(const TPackageBuild& build) {
+void TPackageInstaller::RegisterPackages(const TPackageBuild& build, const TPackageBuild& tools) {
   host_.SetStatusText(kUpdateRegistryText);
   const HKEY root = build.Compiler.RegistryRoot;
   TRegistryChanges changes;
@@ -318,15 +322,16 @@ void TPackageInstaller::RegisterPackages(const TPackageBuild& build) {
     library.emplace(root, build.Tags.RegistryBaseKey + L"Library");
     changes.Opened(*library);
     changes.Remember(*library, kSearchPathValue);
-    library->WriteString(kSearchPathValue, library->ReadString(kSearchPathValue) + L";" + build.LibraryDir + L"Source",
+    library->WriteString(kSearchPathValue, library->ReadString(kSearchPathValue) + L";" + tools.LibraryDir + L"Source",
                          SearchPathType(*library));
 
     known.emplace(root, build.Tags.RegistryBaseKey + kKnownPackagesKey);
     changes.Opened(*known);
     // A library package registered from elsewhere or by another name would be loaded beside the
-    // new one, and a disabled one stays off: both go, inside the same undo.
+    // new one, and a disabled one stays off: both go, inside the same undo. The install's own value
+    // is named in the form Delphi is given the package folder.
     for (const TStaleRegistration& stale :
-         FindStaleRegistrations(build.Compiler, Machine(), LibraryPackageFiles(build.Tags, build.Packages), true)) {
+         FindStaleRegistrations(tools.Compiler, Machine(), LibraryPackageFiles(build.Tags, build.Packages), true)) {
       if (stale.Key == kDisabledPackagesKey && !disabled) {
         disabled.emplace(root, build.Tags.RegistryBaseKey + kDisabledPackagesKey);
         changes.Opened(*disabled);
@@ -338,12 +343,14 @@ void TPackageInstaller::RegisterPackages(const TPackageBuild& build) {
     }
     for (const std::wstring& package : build.Packages) {
       if (package != kCorePackage) {
-        // Registered under the path the IDE loads it by; read where the compiler's write went.
+        // Registered under the path the IDE loads it by, in the form it reads; read where the
+        // compiler's write went.
         const std::wstring packagePath = build.Compiler.BplDir + build.ProjectName(package, false) + L".bpl";
+        const std::wstring registeredPath = tools.Compiler.BplDir + build.ProjectName(package, false) + L".bpl";
         const std::wstring builtFile = Machine().Store.Locate(packagePath);
         const std::wstring description = GetPackageDescription(builtFile.empty() ? packagePath : builtFile);
-        changes.Remember(*known, packagePath);
-        known->WriteString(packagePath, description.empty() ? kUntitledPackageText : description);
+        changes.Remember(*known, registeredPath);
+        known->WriteString(registeredPath, description.empty() ? kUntitledPackageText : description);
       }
       host_.ProcessMessages();
       host_.StepProgress();
@@ -476,6 +483,8 @@ void TPackageInstaller::Uninstall() {
   packageList_ = {kCorePackage};
   packageList_.insert(packageList_.end(), originalPackageList_.begin(), originalPackageList_.end());
   const TIdeTags tags = *IdeTagsForVersion(compiler.Version);
+  // An install gave Delphi the short form of a folder it could not read otherwise.
+  const TToolPaths toolPaths(host_.LibraryDir(), compiler);
 
   for (const std::wstring& package : packageList_) {
     for (const wchar_t* kind : {L"R.bpl", L"R.dcp", L"Dsgn.bpl", L"Dsgn.dcp"}) {
@@ -497,8 +506,12 @@ void TPackageInstaller::Uninstall() {
   {
     TRegistryKey library(compiler.RegistryRoot, tags.RegistryBaseKey + L"Library");
     bool removed = false;
-    const std::wstring searchPath = RemoveSearchPathEntry(library.ReadString(kSearchPathValue),
-                                                          L";" + host_.LibraryDir() + L"Source", removed);
+    std::wstring searchPath = library.ReadString(kSearchPathValue);
+    for (const std::wstring& folder : toolPaths.Library().Forms()) {
+      bool removedThisForm = false;
+      searchPath = RemoveSearchPathEntry(searchPath, L";" + folder + L"Source", removedThisForm);
+      removed = removed || removedThisForm;
+    }
     // Only a removal that happened is written and reported; one that could not be written is
     // reported as such, and the uninstall goes on with the rest.
     if (removed) {
@@ -529,9 +542,12 @@ void TPackageInstaller::Uninstall() {
   for (const std::wstring& package : packageList_) {
     if (package == kCorePackage) continue;
     const std::wstring file = package + tags.PackageSuffix + L"Dsgn.bpl";
-    if (!known.ValueExists(compiler.BplDir + file)) continue;
-    deleteValue(known, kKnownPackagesKey, compiler.BplDir + file, file);
-    tried.push_back(compiler.BplDir + file);
+    // An install gave Delphi the short form of the package folder when it could not read the long one.
+    for (const std::wstring& folder : toolPaths.Packages().Forms()) {
+      if (!known.ValueExists(folder + file)) continue;
+      deleteValue(known, kKnownPackagesKey, folder + file, file);
+      tried.push_back(folder + file);
+    }
   }
   // Then whatever else names a package of the library, from any folder, in any form, and what the
   // IDE switched off: named by the value, the file name alone does not tell which it was.

@@ -7,9 +7,10 @@
 // Error policy: expected outcomes of the build (compiler errors, a cancel, a compiler that failed
 // without an error line or could not be started) end on the end page with the error text.
 // Platform errors (a file that cannot be written, a built package that cannot be loaded, a
-// registry value that cannot be written) and a missing target IDE are exceptions that end the
-// procedure and go to the caller, which shows them in the default error box; the registry is then
-// left as it was before the registration step.
+// registry value that cannot be written), a missing target IDE and a folder Delphi could read in no
+// form (EUnreadablePath, before the first file) are exceptions that end the procedure and go to
+// the caller, which shows them in the default error box; the registry is then left as it was
+// before the registration step.
 
 #include "IdeModuleSearch.h"
 #include "InstallHost.h"
@@ -73,9 +74,10 @@ private:
   // Compiles every project; false when the run was aborted. A compile whose output said no error
   // still failed when its compiler did not start, ended with a code other than 0, or ended with 0
   // without writing the project's package (unless it said that package was up to date): a fatal
-  // line of the installer's own then stops the build as the compiler's would.
-  bool CompileProjects(const TPackageBuild& build);
-  void RegisterPackages(const TPackageBuild& build);
+  // line of the installer's own then stops the build as the compiler's would. `tools`: the same
+  // build with the folders in the forms Delphi's tools are given them.
+  bool CompileProjects(const TPackageBuild& build, const TPackageBuild& tools);
+  void RegisterPackages(const TPackageBuild& build, const TPackageBuild& tools);
   // Warns of everything that will keep Delphi from loading the registered design packages: a
   // module it will not find or refuses, an older copy it loads in place of the library's own, a
   // unit another package it loads holds too... The verdict decides the end text.

@@ -7,6 +7,7 @@
 #include "PackageDependencies.h"
 #include "PackageInstaller.h"
 #include "PackageRegistrations.h"
+#include "ToolPaths.h"
 #include "UnattendedOptions.h"
 #include "UnitConflicts.h"
 #include "WindowlessHost.h"
@@ -120,6 +121,7 @@ int Check(const TPackageBuild& build, const TUnattendedEnvironment& environment,
   findings.Report(vcl::FileExists(ide.CompilerPath), L"the compiler " + ide.CompilerPath);
   const std::wstring resourceCompiler = ide.RootDir + L"\\Bin\\brcc32.exe";
   findings.Report(vcl::FileExists(resourceCompiler), L"the resource compiler " + resourceCompiler);
+  for (const auto& [ok, text] : ToolPathFindings(TToolPaths(build.LibraryDir, ide))) findings.Report(ok, text);
   std::vector<std::wstring> missing;
   for (const TPackageProject& project : build.Projects())
     if (!vcl::FileExists(build.ProjectsDir() + project.Name + L".dpk")) missing.push_back(project.Name + L".dpk");
@@ -157,7 +159,8 @@ int Check(const TPackageBuild& build, const TUnattendedEnvironment& environment,
   // What the install will remove from the IDE's package lists: it mends those when it can write
   // there.
   const std::vector<TStaleRegistration> stale =
-      FindStaleRegistrations(ide, machine, LibraryPackageFiles(build.Tags, build.Packages), true);
+      FindStaleRegistrations(ForTools(build, TToolPaths(build.LibraryDir, ide)).Compiler, machine,
+                             LibraryPackageFiles(build.Tags, build.Packages), true);
   std::vector<const wchar_t*> keys = {L"Library", kKnownPackagesKey};
   if (std::any_of(stale.begin(), stale.end(),
                   [](const TStaleRegistration& value) { return value.Key == kDisabledPackagesKey; }))
@@ -178,9 +181,16 @@ int Verify(const TPackageBuild& build, const TLoadEnvironment& machine, TLog& lo
   const std::wstring base = build.Tags.RegistryBaseKey;
   std::wstring searchPath;
   ReadRegistryString(ide.RegistryRoot, base + L"Library", kSearchPathValue, searchPath);
-  const std::wstring entry = L";" + build.LibraryDir + L"Source";
-  findings.Report(FindSearchPathEntry(searchPath, entry) != std::wstring::npos,
-                  L"\"Search Path\" holds " + build.LibraryDir + L"Source");
+  // An install gave Delphi the short form of a folder it could not read otherwise.
+  const TToolPaths toolPaths(build.LibraryDir, ide);
+  std::wstring heldForm;
+  for (const std::wstring& folder : toolPaths.Library().Forms()) {
+    if (FindSearchPathEntry(searchPath, L";" + folder + L"Source") == std::wstring::npos) continue;
+    heldForm = folder;
+    break;
+  }
+  findings.Report(!heldForm.empty(),
+                  L"\"Search Path\" holds " + (heldForm.empty() ? build.LibraryDir : heldForm) + L"Source");
   const TVirtualStore& store = machine.Store;
   std::vector<std::wstring> loadable;  // registered design packages that can be read
   for (const std::wstring& package : build.Packages) {
@@ -191,7 +201,13 @@ int Verify(const TPackageBuild& build, const TLoadEnvironment& machine, TLog& lo
     if (!TPackageBuild::HasDesignProject(package)) continue;
     const std::wstring design = ide.BplDir + build.ProjectName(package, false) + L".bpl";
     std::wstring registered;
-    const bool isRegistered = ReadRegistryString(ide.RegistryRoot, base + L"Known Packages", design, registered);
+    std::wstring registeredName;
+    bool isRegistered = false;
+    for (const std::wstring& folder : toolPaths.Packages().Forms()) {
+      registeredName = folder + build.ProjectName(package, false) + L".bpl";
+      isRegistered = ReadRegistryString(ide.RegistryRoot, base + L"Known Packages", registeredName, registered);
+      if (isRegistered) break;
+    }
     if (!isRegistered) {
       findings.Report(false, L"\"Known Packages\" holds " + design);
       continue;
@@ -202,15 +218,17 @@ int Verify(const TPackageBuild& build, const TLoadEnvironment& machine, TLog& lo
       description = GetPackageDescription(builtFile.empty() ? design : builtFile);
       loadable.push_back(design);
     } catch (const vcl::Exception& error) {
-      findings.Report(false, L"\"Known Packages\" holds " + design + L", but " + error.Message());
+      findings.Report(false, L"\"Known Packages\" holds " + registeredName + L", but " + error.Message());
       continue;
     }
     const std::wstring expected = description.empty() ? kUntitledPackageText : description;
-    findings.Report(registered == expected, L"\"Known Packages\" holds " + design + L" as \"" + registered + L"\"" +
-                                                (registered == expected ? L"" : L", the package says \"" + expected + L"\""));
+    findings.Report(registered == expected,
+                    L"\"Known Packages\" holds " + registeredName + L" as \"" + registered + L"\"" +
+                        (registered == expected ? L"" : L", the package says \"" + expected + L"\""));
   }
-  for (const TStaleRegistration& stale :
-       FindStaleRegistrations(ide, machine, LibraryPackageFiles(build.Tags, build.Packages), true))
+  // The install's own value is named in the form it gave Delphi the package folder.
+  for (const TStaleRegistration& stale : FindStaleRegistrations(ForTools(build, toolPaths).Compiler, machine,
+                                                                LibraryPackageFiles(build.Tags, build.Packages), true))
     findings.Report(false, StaleProblemText(stale));
   // Down the chain of every registered package, as the IDE's loader will look.
   const TModuleSearch search = IdeModuleSearch(ide, machine);
@@ -251,7 +269,7 @@ std::wstring UnattendedUsage() {
          L"  1  the build failed, or check or verify found a problem\r\n"
          L"  2  usage error: unknown action, switch, IDE or package, or no IDE installed\r\n"
          L"  3  a Delphi IDE or another installer is running\r\n"
-         L"  4  a file or registry value cannot be written, or a package cannot be read\r\n";
+         L"  4  a file or registry value cannot be written, a package cannot be read, or Delphi cannot read a folder\r\n";
 }
 
 int RunUnattended(const std::vector<std::wstring>& arguments, const TUnattendedEnvironment& environment) {

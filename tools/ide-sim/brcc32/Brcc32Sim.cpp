@@ -27,11 +27,10 @@ std::string BaseName(const std::wstring& script) {
 
 }  // namespace
 
-int wmain(int argc, wchar_t** argv) {
+int wmain() {
   sim::AppendToCallLog();
   std::wstring script;
-  for (int i = 1; i < argc; ++i) {
-    const std::wstring argument = argv[i];
+  for (const std::wstring& argument : sim::AnsiArguments()) {
     if (!argument.empty() && argument[0] != L'-' && argument[0] != L'/' && script.empty()) script = argument;
   }
 

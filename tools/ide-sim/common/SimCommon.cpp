@@ -1,7 +1,9 @@
 // The simulated tools' shared helpers: output written straight to the handles, directive escapes
-// and targets, the call log, and 8-bit file helpers.
+// and targets, the call log, 8-bit file helpers and the command line as an ANSI program gets it.
 
 #include "SimCommon.h"
+
+#include <shellapi.h>
 
 namespace sim {
 
@@ -188,6 +190,16 @@ void CreateFolders(const std::wstring& path) {
     }
     if (i < path.size()) partial += path[i];
   }
+}
+
+std::vector<std::wstring> AnsiArguments() {
+  std::vector<std::wstring> arguments;
+  int count = 0;
+  wchar_t** split = ::CommandLineToArgvW(AnsiToWide(::GetCommandLineA()).c_str(), &count);
+  if (split == nullptr) return arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(split[i]);
+  ::LocalFree(split);
+  return arguments;
 }
 
 std::wstring OwnFolder() {

@@ -55,4 +55,9 @@ void CreateFolders(const std::wstring& path);
 // The folder of the running program, with a trailing backslash.
 std::wstring OwnFolder();
 
+// The command line's arguments after the program's name, as the real tools, ANSI programs, get them:
+// from the command line in the system's code page, where a character it cannot hold has become its
+// best fit or "?".
+std::vector<std::wstring> AnsiArguments();
+
 }  // namespace sim

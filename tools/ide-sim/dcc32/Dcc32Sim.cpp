@@ -363,8 +363,7 @@ int wmain(int argc, wchar_t** argv) {
 
   std::wstring projectArgument;
   std::vector<std::wstring> switches;
-  for (int i = 1; i < argc; ++i) {
-    const std::wstring argument = argv[i];
+  for (const std::wstring& argument : sim::AnsiArguments()) {
     if (!argument.empty() && (argument[0] == L'-' || argument[0] == L'/')) switches.push_back(argument);
     else if (projectArgument.empty()) projectArgument = argument;
   }
