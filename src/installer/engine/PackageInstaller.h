@@ -7,9 +7,10 @@
 // Error policy: expected outcomes of the build (compiler errors, a cancel, a compiler that failed
 // without an error line or could not be started) end on the end page with the error text.
 // Platform errors (a file that cannot be written, a built package that cannot be loaded, a
-// registry value that cannot be written) and a missing target IDE are exceptions that end the
-// procedure and go to the caller, which shows them in the default error box; the registry is then
-// left as it was before the registration step.
+// registry value that cannot be written), a missing target IDE and a library without its
+// projects for that IDE are exceptions that end the procedure and go to the caller, which shows
+// them in the default error box; the registry is then left as it was before the registration
+// step.
 
 #include "IdeModuleSearch.h"
 #include "InstallHost.h"
