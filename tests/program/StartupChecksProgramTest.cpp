@@ -32,18 +32,6 @@ std::wstring Sentence(std::wstring finding) {
   return finding + L".";
 }
 
-// The visible top-level windows of a process.
-std::vector<HWND> VisibleWindowsOf(DWORD processId) {
-  std::vector<HWND> windows;
-  for (HWND window = ::FindWindowExW(nullptr, nullptr, nullptr, nullptr); window != nullptr;
-       window = ::FindWindowExW(nullptr, window, nullptr, nullptr)) {
-    DWORD owner = 0;
-    ::GetWindowThreadProcessId(window, &owner);
-    if (owner == processId && ::IsWindowVisible(window)) windows.push_back(window);
-  }
-  return windows;
-}
-
 class TStartupChecks : public testing::Test {
 protected:
   void TearDown() override {
@@ -133,8 +121,13 @@ protected:
     ASSERT_TRUE(wizard->WaitForPage(expected, 10s))
         << "expected the " << test::PageName(expected) << " page, the wizard shows the " << test::PageName(wizard->Page());
   }
-  // The click on "Installer" from the welcome page of an install, and the box it brings.
-  void ClickInstall(test::TShownBox& box) {
+  // The wizard started, walked from its welcome page to "Installer" and clicked, and the box that
+  // brings; what the library's folder and the user's settings held before is kept.
+  void StartAndClickInstall(test::TShownBox& box) {
+    libraryBefore = test::FolderTree(machine->LibraryDir());
+    settingsBefore = BorlandSettings();
+    wizard.emplace(machine->InstallerPath());
+    ASSERT_NE(wizard->Window(), nullptr);
     ASSERT_EQ(wizard->Page(), TWizardPage::Welcome);
     Next(TWizardPage::Task);
     Next(TWizardPage::Target);
@@ -142,6 +135,11 @@ protected:
     Next(TWizardPage::Process);
     wizard->ClickNext();
     ASSERT_TRUE(wizard->WaitForMessageBox(box, 60s)) << "no message box";
+  }
+  void ExpectNothingWritten() const {
+    EXPECT_EQ(test::FolderTree(machine->LibraryDir()), libraryBefore);
+    EXPECT_EQ(BorlandSettings(), settingsBefore) << "the user's settings changed";
+    EXPECT_TRUE(machine->Calls().empty()) << "a tool ran";
   }
   // OK on the box: the wizard stays on its process page, running, and closes when the user says.
   void AnswerAndClose(const test::TShownBox& box) {
@@ -154,6 +152,8 @@ protected:
   }
 
   std::optional<test::TWizardDriver> wizard;
+  std::vector<std::wstring> libraryBefore;
+  std::vector<std::wstring> settingsBefore;
 };
 
 class StartupChecksUnattended : public TStartupChecks {};
@@ -172,7 +172,8 @@ TEST_F(StartupChecksWizard, AnInstallerExtractedAloneSaysSoBeforeTheFirstPageAnd
         << "no box";
     EXPECT_EQ(boxes[0].Title, L"Korrin Installer");
     EXPECT_EQ(boxes[0].Texts, std::vector<std::wstring>{LibraryMissingBox(folder)});
-    EXPECT_EQ(VisibleWindowsOf(program.Id()), std::vector<HWND>{boxes[0].Window}) << "a page shows";
+    EXPECT_EQ(test::TopLevelWindows(program.Id(), nullptr, nullptr), std::vector<HWND>{boxes[0].Window})
+        << "a page shows";
     const HWND ok = ::FindWindowExW(boxes[0].Window, nullptr, L"Button", L"OK");
     ASSERT_NE(ok, nullptr);
     RECT rect{};
@@ -208,20 +209,14 @@ TEST_F(StartupChecksWizard, ALibraryDeletedIsStillUninstalled) {
 TEST_F(StartupChecksWizard, AMissingIdeFolderIsNamedOnInstallAndNothingIsWritten) {
   Prepare({L"7"});
   test::RemoveTree(machine->LibraryDir() + L"Packages\\D7\\");
-  const std::vector<std::wstring> libraryBefore = test::FolderTree(machine->LibraryDir());
-  const std::vector<std::wstring> settingsBefore = BorlandSettings();
-  wizard.emplace(machine->InstallerPath());
-  ASSERT_NE(wizard->Window(), nullptr);
   test::TShownBox box;
-  ClickInstall(box);
+  StartAndClickInstall(box);
   if (HasFatalFailure()) return;
   EXPECT_EQ(box.Texts, std::vector<std::wstring>{L"La librairie n'a pas de dossier de projets pour Delphi 7 : le "
                                                   L"dossier \"" + machine->LibraryDir() + L"Packages\\D7\" est "
                                                   L"absent. Extrayez toute l'archive, puis relancez l'installation "
                                                   L"depuis le dossier extrait."});
-  EXPECT_EQ(test::FolderTree(machine->LibraryDir()), libraryBefore);
-  EXPECT_EQ(BorlandSettings(), settingsBefore);
-  EXPECT_TRUE(machine->Calls().empty());
+  ExpectNothingWritten();
   AnswerAndClose(box);
 }
 
@@ -229,19 +224,14 @@ TEST_F(StartupChecksWizard, AMissingIdeFolderIsNamedOnInstallAndNothingIsWritten
 // the box says why and what to do.
 TEST_F(StartupChecksWizard, AnIdeNeverStartedIsNamedWhenNoIdeCanBeChosen) {
   Prepare({}, {L"2006"});
-  const std::vector<std::wstring> libraryBefore = test::FolderTree(machine->LibraryDir());
-  const std::vector<std::wstring> settingsBefore = BorlandSettings();
-  wizard.emplace(machine->InstallerPath());
-  ASSERT_NE(wizard->Window(), nullptr);
   test::TShownBox box;
-  ClickInstall(box);
+  StartAndClickInstall(box);
   if (HasFatalFailure()) return;
   EXPECT_EQ(box.Texts, std::vector<std::wstring>{
                            std::wstring(kNoIdeText) +
                            L"\r\n\r\nDelphi 2006 est install\u00e9 mais n'a jamais \u00e9t\u00e9 lanc\u00e9 par cet "
                            L"utilisateur : lancez-le une fois, fermez-le, puis relancez l'installation."});
-  EXPECT_EQ(BorlandSettings(), settingsBefore) << "the user's settings were made";
-  EXPECT_EQ(test::FolderTree(machine->LibraryDir()), libraryBefore);
+  ExpectNothingWritten();
   AnswerAndClose(box);
 }
 
