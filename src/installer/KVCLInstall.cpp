@@ -1,6 +1,7 @@
 // Program entry of the setup wizard.
 
 #include "KorDelphiUtils.h"
+#include "LibraryFolders.h"
 #include "MainUnit.h"
 #include "SingleInstance.h"
 #include "Unattended.h"
@@ -128,6 +129,16 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // An open IDE writes its settings back when it closes and would undo the install.
     ::MessageBoxW(nullptr, kCloseDelphiFirst, kApplicationTitle, MB_OK);
     application.Terminate();
+    return 0;
+  }
+  // A program extracted alone from the archive has no library to install: said before the first
+  // page rather than after five. The uninstall needs none, so that a deleted library can still be
+  // removed.
+  const bool uninstallMode = !arguments.empty() && arguments[0] == L"-uninst";
+  if (const std::vector<std::wstring> missing = MissingLibraryFolders(vcl::ProgramFolder());
+      !missing.empty() && !uninstallMode) {
+    ::MessageBoxW(nullptr, LibraryMissingText(vcl::ProgramFolder(), missing).c_str(), kApplicationTitle,
+                  MB_OK | MB_ICONERROR);
     return 0;
   }
   try {

@@ -593,9 +593,9 @@ TEST_F(MainForm, AnEscapedErrorIsShownAndTheProcessPageStays) {
   test::ReportedErrors().clear();
 }
 
-// A library folder without its Packages folder: the option files cannot be written, which the
-// default error box says in French; nothing else happens.
-TEST_F(MainForm, ALibraryWithoutItsPackagesFolderEndsInTheFileError) {
+// A library folder without its Packages folder: the default error box names the IDE's projects
+// folder that is missing, in French; nothing else happens.
+TEST_F(MainForm, ALibraryWithoutItsPackagesFolderNamesTheMissingFolder) {
   registry.SetString(kD7, L"RootDir", L"C:\\Delphi7");
   test::TTempFolder library{L"Empty library"};
   Open({}, nullptr, library.Path());
@@ -603,8 +603,9 @@ TEST_F(MainForm, ALibraryWithoutItsPackagesFolderEndsInTheFileError) {
   test::SendMouse(*form->NextButton, WM_LBUTTONDOWN, 50, 15, MK_LBUTTON);
   test::SendMouse(*form->NextButton, WM_LBUTTONUP, 50, 15);
   ASSERT_EQ(test::ReportedErrors().size(), 1u);
-  EXPECT_EQ(test::ReportedErrors()[0].rfind(L"Impossible de cr\u00e9er le fichier", 0), 0u)
-      << test::Ansi(test::ReportedErrors()[0]);
+  EXPECT_EQ(test::ReportedErrors()[0], L"La librairie n'a pas de dossier de projets pour Delphi 7 : le dossier \"" +
+                                           library.Path() + L"Packages\\D7\" est absent. Extrayez toute l'archive, "
+                                           L"puis relancez l'installation depuis le dossier extrait.");
   EXPECT_EQ(State(), "4|Installer|Retour|1");
   test::ReportedErrors().clear();
 }

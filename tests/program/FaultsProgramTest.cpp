@@ -19,29 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Every value under a key of the current user's tree, at any depth, as "subkey\name=type:data".
-void CollectSettings(HKEY key, const std::wstring& path, std::vector<std::wstring>& settings) {
-  for (DWORD index = 0;; ++index) {
-    wchar_t name[16384];
-    DWORD nameLength = 16384;
-    DWORD type = 0;
-    std::vector<BYTE> data(65536);
-    DWORD dataLength = static_cast<DWORD>(data.size());
-    if (::RegEnumValueW(key, index, name, &nameLength, nullptr, &type, data.data(), &dataLength) != ERROR_SUCCESS) break;
-    std::wstring text(reinterpret_cast<const wchar_t*>(data.data()), dataLength / sizeof(wchar_t));
-    settings.push_back(path + L"\\" + name + L"=" + std::to_wstring(type) + L":" + text);
-  }
-  for (DWORD index = 0;; ++index) {
-    wchar_t name[256];
-    DWORD nameLength = 256;
-    if (::RegEnumKeyExW(key, index, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    settings.push_back(path + L"\\" + name + L"\\");
-    vcl::TRegKeyHandle child;
-    if (::RegOpenKeyExW(key, name, 0, KEY_READ, child.Receive()) == ERROR_SUCCESS)
-      CollectSettings(child.Get(), path + L"\\" + name, settings);
-  }
-}
-
 class ProgramFaults : public ::testing::Test {
 protected:
   ProgramFaults() : machine({L"7"}), callLog(L"KVCL_SIM_CALL_LOG", machine.CallLog()) {}
@@ -54,15 +31,7 @@ protected:
   std::wstring Installer() const { return L"\"" + machine.InstallerPath() + L"\""; }
   bool Said(const std::wstring& text) const { return output.find(vcl::WideToUtf8(text)) != std::string::npos; }
   // Everything Delphi 7 keeps in the user's registry.
-  std::vector<std::wstring> Settings() const {
-    std::vector<std::wstring> settings;
-    vcl::TRegKeyHandle key;
-    const std::wstring base = test::BorlandKey(L"7");
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, base.substr(0, base.size() - 1).c_str(), 0, KEY_READ, key.Receive()) ==
-        ERROR_SUCCESS)
-      CollectSettings(key.Get(), L"", settings);
-    return settings;
-  }
+  std::vector<std::wstring> Settings() const { return test::UserSettings(test::BorlandKey(L"7")); }
   std::wstring SearchPath() const {
     return test::UserValue(test::BorlandKey(L"7") + L"Library", L"Search Path").value_or(L"(absent)");
   }

@@ -40,6 +40,14 @@ private:
 
 TInstallerProcess StartInstaller(const std::wstring& program = InstallerPath()) { return TInstallerProcess(program); }
 
+// A copy of the installer named `name` in `folder` (with its trailing backslash), beside the
+// library's folders, without which the wizard does not start.
+std::wstring InstallerBesideALibrary(const std::wstring& folder, const std::wstring& name = L"KVCLInstall.exe") {
+  for (const wchar_t* library : {L"Packages", L"Source"}) ::CreateDirectoryW((folder + library).c_str(), nullptr);
+  EXPECT_TRUE(::CopyFileW(InstallerPath().c_str(), (folder + name).c_str(), FALSE));
+  return folder + name;
+}
+
 // The first top-level dialog box of the process, waited for up to `timeout`.
 HWND WaitForDialogOf(DWORD processId, std::chrono::milliseconds timeout) {
   const auto end = std::chrono::steady_clock::now() + timeout;
@@ -126,7 +134,8 @@ HWND WaitForWindowOf(DWORD processId, const wchar_t* title, std::chrono::millise
 }
 
 TEST(Startup, WithoutIdeShowsTheWizardAndNoMessage) {
-  const TInstallerProcess installer = StartInstaller();
+  const test::TTempFolder folder{L"Library"};
+  const TInstallerProcess installer = StartInstaller(InstallerBesideALibrary(folder.Path()));
   const DWORD processId = ::GetProcessId(installer.Get());
   const HWND window = WaitForWindowOf(processId, L"Korrin Installer", std::chrono::seconds(20));
   ASSERT_NE(window, nullptr) << "no main window";
@@ -145,8 +154,7 @@ TEST(Startup, WithoutIdeShowsTheWizardAndNoMessage) {
 // the program ends normally.
 TEST(Startup, AWindowThatCannotBeMadeIsReportedAndTheProgramEnds) {
   const test::TTempFolder folder{L"NoRichEdit"};
-  const std::wstring program = folder.Path() + L"KVCLInstallNoRichEdit.exe";
-  ASSERT_TRUE(::CopyFileW(InstallerPath().c_str(), program.c_str(), FALSE));
+  const std::wstring program = InstallerBesideALibrary(folder.Path(), L"KVCLInstallNoRichEdit.exe");
   const std::wstring overrides = L"Software\\Wine\\AppDefaults\\KVCLInstallNoRichEdit.exe\\DllOverrides";
   vcl::TRegKeyHandle key;
   ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, overrides.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.Receive(),

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <objbase.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -24,6 +25,8 @@ std::wstring UniqueName() {
   ::StringFromGUID2(guid, text, 40);
   return std::wstring(text).substr(1, 36);
 }
+
+}  // namespace
 
 void RemoveTree(const std::wstring& folder) {
   WIN32_FIND_DATAW entry;
@@ -44,6 +47,28 @@ void RemoveTree(const std::wstring& folder) {
   }
   ::RemoveDirectoryW(folder.c_str());
 }
+
+std::vector<std::wstring> FolderTree(const std::wstring& folder) {
+  std::vector<std::wstring> paths;
+  WIN32_FIND_DATAW entry;
+  const HANDLE search = ::FindFirstFileW((folder + L"*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return paths;
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name == L"." || name == L"..") continue;
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      paths.push_back(name);
+      continue;
+    }
+    paths.push_back(name + L"\\");
+    for (const std::wstring& below : FolderTree(folder + name + L"\\")) paths.push_back(name + L"\\" + below);
+  } while (::FindNextFileW(search, &entry));
+  ::FindClose(search);
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+namespace {
 
 HKEY CreateKey(HKEY root, const std::wstring& key) {
   HKEY opened = nullptr;
@@ -285,11 +310,13 @@ TSimulatedMachine::TSimulatedMachine(const std::vector<std::wstring>& ides, cons
   const std::wstring idesim = L"\"" + BinFolder() + L"IDESIM.EXE\"";
   EXPECT_EQ(RunProgram(idesim + L" library " + quoted(libraryDir_)), 0);
   std::wstring command = idesim + L" register --root-base " + quoted(folder_.Make(L"Borland")) +
-                         L" --registry-base \"" + registry_.Path() + L"\" --projects-dir " +
+                         L" --registry-base \"" + registry_.Path() + L"\" --machine-base \"" + registry_.Path() +
+                         L"\\Machine\" --projects-dir " +
                          quoted(folder_.Make(L"Projects")) + L" --system-dir " + quoted(systemDir_) + L" " +
                          registerOptions;
   for (const std::wstring& ide : ides) command += L" " + ide;
   EXPECT_EQ(RunProgram(command), 0);
+  ::RegCreateKeyExW(registry_.Root(), L"Machine", 0, nullptr, 0, KEY_READ, nullptr, machineKeys_.Receive(), nullptr);
 }
 
 TLoadEnvironment TSimulatedMachine::Machine() const {
@@ -314,6 +341,7 @@ TUnattendedEnvironment TSimulatedMachine::Unattended(std::function<void(const st
 std::unique_ptr<TDelphiCompilers> TSimulatedMachine::Detect() const {
   TDetectionSources sources;
   sources.Root = registry_.Root();
+  sources.MachineRoot = machineKeys_.Get();
   const std::wstring documents = folder_.Path() + L"Documents";
   sources.DocumentsFolder = [documents] { return documents; };
   return std::make_unique<TDelphiCompilers>(sources);

@@ -6,6 +6,7 @@
 #include "IdeModuleSearch.h"
 #include "EngineHost.h"
 #include "Unattended.h"
+#include "vcl/OwnedHandle.h"
 
 #include <windows.h>
 
@@ -49,6 +50,12 @@ public:
 private:
   HKEY key_ = nullptr;  // kept open with the right to change its access list
 };
+
+// Removes a folder (with its trailing backslash) and everything in it.
+void RemoveTree(const std::wstring& folder);
+// The paths of every file and folder below a folder (with its trailing backslash), relative to it,
+// folders with a trailing backslash, sorted: what a test compares to see that nothing was written.
+std::vector<std::wstring> FolderTree(const std::wstring& folder);
 
 // A fresh folder in the temporary folder, removed with its contents. `name` becomes part of its
 // path, so a test can give it blanks or accents.
@@ -148,6 +155,9 @@ public:
   // The detected IDE of that version (60, 70, 90, 100); fails the test when there is none.
   TDelphiCompiler Ide(int version) const;
   HKEY RegistryRoot() const { return registry_.Root(); }
+  // The stand-in for HKEY_LOCAL_MACHINE that detection reads the machine's IDEs from (IDESIM
+  // register --never-started or --machine-key writes them there).
+  HKEY MachineKeys() const { return machineKeys_.Get(); }
   const TTempFolder& Folder() const { return folder_; }
   // Where the IDEs' runtime packages (rtl70.bpl...) are, in place of the 32-bit system folder;
   // with a trailing backslash.
@@ -161,6 +171,7 @@ public:
 
 private:
   TScratchRegistryKey registry_;
+  vcl::TRegKeyHandle machineKeys_;
   TTempFolder folder_{L"Machine"};
   std::wstring libraryDir_;
   std::wstring systemDir_;

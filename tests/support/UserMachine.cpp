@@ -67,12 +67,38 @@ std::vector<std::wstring> Arguments(const std::wstring& commandLine) {
   return arguments;
 }
 
+// One key's values and keys, at any depth, as "subkey\name=type:data" and "subkey\".
+void CollectSettings(HKEY key, const std::wstring& path, std::vector<std::wstring>& settings) {
+  for (DWORD index = 0;; ++index) {
+    wchar_t name[16384];
+    DWORD nameLength = 16384;
+    DWORD type = 0;
+    std::vector<BYTE> data(65536);
+    DWORD dataLength = static_cast<DWORD>(data.size());
+    if (::RegEnumValueW(key, index, name, &nameLength, nullptr, &type, data.data(), &dataLength) != ERROR_SUCCESS) break;
+    std::wstring text(reinterpret_cast<const wchar_t*>(data.data()), dataLength / sizeof(wchar_t));
+    settings.push_back(path + L"\\" + name + L"=" + std::to_wstring(type) + L":" + text);
+  }
+  for (DWORD index = 0;; ++index) {
+    wchar_t name[256];
+    DWORD nameLength = 256;
+    if (::RegEnumKeyExW(key, index, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    settings.push_back(path + L"\\" + name + L"\\");
+    vcl::TRegKeyHandle child;
+    if (::RegOpenKeyExW(key, name, 0, KEY_READ, child.Receive()) == ERROR_SUCCESS)
+      CollectSettings(child.Get(), path + L"\\" + name, settings);
+  }
+}
+
+
 }  // namespace
 
 std::wstring BorlandKey(const std::wstring& ide) { return Facts(ide).Key; }
 std::wstring PackageSuffix(const std::wstring& ide) { return Facts(ide).Suffix; }
 
-TUserMachine::TUserMachine(const std::vector<std::wstring>& ides, const std::wstring& place) : folder_(place) {
+TUserMachine::TUserMachine(const std::vector<std::wstring>& ides, const std::vector<std::wstring>& neverStarted,
+                           const std::wstring& place)
+    : folder_(place) {
   libraryDir_ = folder_.Make(L"Mes biblioth\u00e8ques\\Korrin VCL \u00e9t\u00e9");
   callLog_ = folder_.Make(L"Journal") + L"calls.txt";
   EXPECT_EQ(RunProgram(Idesim() + L" library " + QuotedFolder(libraryDir_)), 0);
@@ -80,11 +106,14 @@ TUserMachine::TUserMachine(const std::vector<std::wstring>& ides, const std::wst
       << "cannot copy the installer, error " << ::GetLastError();
   // Settings another run left behind would be detected as IDEs of this machine.
   EXPECT_EQ(RunProgram(Idesim() + L" unregister"), 0);
-  if (ides.empty()) return;
-  std::wstring command = Idesim() + L" register --root-base " + QuotedFolder(folder_.Make(L"Borland")) +
-                         L" --projects-dir " + QuotedFolder(folder_.Make(L"BDS Projects"));
-  for (const std::wstring& ide : ides) command += L" " + ide;
-  EXPECT_EQ(RunProgram(command), 0);
+  const std::wstring registration = Idesim() + L" register --root-base " + QuotedFolder(folder_.Make(L"Borland")) +
+                                    L" --projects-dir " + QuotedFolder(folder_.Make(L"BDS Projects"));
+  for (const auto& [chosen, options] : {std::pair{&ides, L""}, std::pair{&neverStarted, L" --never-started"}}) {
+    if (chosen->empty()) continue;
+    std::wstring command = registration + options;
+    for (const std::wstring& ide : *chosen) command += L" " + ide;
+    EXPECT_EQ(RunProgram(command), 0);
+  }
 }
 
 TUserMachine::~TUserMachine() { RunProgram(Idesim() + L" unregister"); }
@@ -185,6 +214,15 @@ std::map<std::wstring, std::wstring> UserValues(const std::wstring& key) {
     values[name] = UserValue(key, name).value_or(L"(not a string)");
   }
   return values;
+}
+
+std::vector<std::wstring> UserSettings(const std::wstring& key) {
+  std::vector<std::wstring> settings;
+  vcl::TRegKeyHandle opened;
+  const std::wstring path = !key.empty() && key.back() == L'\\' ? key.substr(0, key.size() - 1) : key;
+  if (::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, opened.Receive()) == ERROR_SUCCESS)
+    CollectSettings(opened.Get(), L"", settings);
+  return settings;
 }
 
 void SetUserValue(const std::wstring& key, const std::wstring& name, const std::wstring& value) {

@@ -28,9 +28,12 @@ struct TToolCall {
 class TUserMachine {
 public:
   // `ides`: "6", "7", "2005", "2006", registered for the current user; none: the user has no IDE
-  // (settings left by an earlier run are removed in every case). `place`: the name of the scratch
-  // folder that holds the library, the IDEs' roots and their projects folder.
-  explicit TUserMachine(const std::vector<std::wstring>& ides, const std::wstring& place = L"Poste utilisateur");
+  // (settings left by an earlier run are removed in every case). `neverStarted`: IDEs installed
+  // for the machine (their key in the prefix's HKEY_LOCAL_MACHINE, in the 32-bit view) that this
+  // user never started. `place`: the name of the scratch folder that holds the library, the IDEs'
+  // roots and their projects folder.
+  explicit TUserMachine(const std::vector<std::wstring>& ides, const std::vector<std::wstring>& neverStarted = {},
+                        const std::wstring& place = L"Poste utilisateur");
   ~TUserMachine();
   TUserMachine(const TUserMachine&) = delete;
   TUserMachine& operator=(const TUserMachine&) = delete;
@@ -95,6 +98,9 @@ std::optional<std::wstring> UserValue(const std::wstring& key, const std::wstrin
 // Every string value of a key of the current user's own tree, by name; empty when it is absent.
 std::map<std::wstring, std::wstring> UserValues(const std::wstring& key);
 void SetUserValue(const std::wstring& key, const std::wstring& name, const std::wstring& value);
+// Every value and key under a key of the current user's own tree (its trailing backslash may be
+// given), at any depth, as "\subkey\name=type:data" and "\subkey\"; empty when it is absent.
+std::vector<std::wstring> UserSettings(const std::wstring& key);
 
 // The library's package names, "KorCore" first, then one per group of the package tree.
 const std::vector<std::wstring>& PackageNames();

@@ -68,8 +68,10 @@ DWORD ProcessOf(HWND window) {
   return process;
 }
 
-// The visible top-level windows of a process with that class (any when null) and title (any
-// when null).
+void Pause(std::chrono::milliseconds time) { std::this_thread::sleep_for(time); }
+
+}  // namespace
+
 std::vector<HWND> TopLevelWindows(DWORD processId, const wchar_t* windowClass, const wchar_t* title) {
   std::vector<HWND> windows;
   for (HWND window = ::FindWindowExW(nullptr, nullptr, windowClass, title); window != nullptr;
@@ -77,10 +79,6 @@ std::vector<HWND> TopLevelWindows(DWORD processId, const wchar_t* windowClass, c
     if (ProcessOf(window) == processId && ::IsWindowVisible(window)) windows.push_back(window);
   return windows;
 }
-
-void Pause(std::chrono::milliseconds time) { std::this_thread::sleep_for(time); }
-
-}  // namespace
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
   const auto end = std::chrono::steady_clock::now() + timeout;

@@ -23,6 +23,9 @@ namespace test {
 
 using namespace std::chrono_literals;
 
+// The visible top-level windows of a process with that class (any when null) and title (any
+// when null).
+std::vector<HWND> TopLevelWindows(DWORD processId, const wchar_t* windowClass, const wchar_t* title);
 // Waits until `condition` holds, looking every 50 ms; whether it held within `timeout`.
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 

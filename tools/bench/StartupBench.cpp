@@ -5,6 +5,9 @@
 //
 //   startup-bench [RUNS] [PROGRAM.exe]      (default 5 runs of each; KVCLInstall.exe beside it)
 //
+// The wizard starts only beside a library (its Packages and Source folders): without PROGRAM, a
+// copy of the KVCLInstall.exe beside the benchmark is started from a scratch library folder.
+//
 // "First painted window": the program's own top-level window is visible and neither it nor any
 // window inside it has an update region left. Showing a window gives it an update region at once,
 // and only its program's paint handling empties it (BeginPaint, or ValidateRect), so an empty
@@ -148,11 +151,39 @@ struct TFigures {
   std::vector<double> WorkingSetMB;
 };
 
+// The installer copied into a scratch folder with the library's folders beside it, removed again
+// at the end: it refuses to start without them.
+class TScratchLibrary {
+public:
+  TScratchLibrary() {
+    wchar_t temp[MAX_PATH + 1] = {};
+    ::GetTempPathW(MAX_PATH + 1, temp);
+    folder_ = std::wstring(temp) + L"kvcl-startup-bench-" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
+    ::CreateDirectoryW(folder_.c_str(), nullptr);
+    for (const wchar_t* name : kFolders) ::CreateDirectoryW((folder_ + name).c_str(), nullptr);
+    ::CopyFileW((OwnFolder() + L"KVCLInstall.exe").c_str(), Installer().c_str(), FALSE);
+  }
+  ~TScratchLibrary() {
+    ::DeleteFileW(Installer().c_str());
+    for (const wchar_t* name : kFolders) ::RemoveDirectoryW((folder_ + name).c_str());
+    ::RemoveDirectoryW(folder_.c_str());
+  }
+  TScratchLibrary(const TScratchLibrary&) = delete;
+  TScratchLibrary& operator=(const TScratchLibrary&) = delete;
+  std::wstring Installer() const { return folder_ + L"KVCLInstall.exe"; }
+
+private:
+  static constexpr const wchar_t* kFolders[] = {L"Packages", L"Source"};
+  std::wstring folder_;
+};
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   const int runs = argc > 1 ? std::max(1, _wtoi(argv[1])) : 5;
-  const std::wstring wizard = argc > 2 ? std::wstring(argv[2]) : OwnFolder() + L"KVCLInstall.exe";
+  std::optional<TScratchLibrary> library;
+  if (argc <= 2) library.emplace();
+  const std::wstring wizard = argc > 2 ? std::wstring(argv[2]) : library->Installer();
   const std::wstring bare = OwnFolder() + L"bare-window.exe";
 
   // Turn about, so that a slow spell of the machine falls on both alike.

@@ -77,11 +77,21 @@ std::wstring TDelphiCompilers::ProjectsFolder(const std::wstring& globalsKey) co
   return {};
 }
 
+bool TDelphiCompilers::InstalledForMachine(const std::wstring& key) const {
+  HKEY machine = sources_.MachineRoot;
+  if (machine == nullptr && sources_.Root == HKEY_CURRENT_USER) machine = HKEY_LOCAL_MACHINE;
+  std::wstring rootDir;
+  return machine != nullptr && ReadRegistryString(machine, key, L"RootDir", rootDir, nullptr, KEY_WOW64_32KEY);
+}
+
 void TDelphiCompilers::Detect() {
   for (const TIdeProbe& probe : kProbes) {
     const std::wstring key = probe.Key;
     std::wstring rootDir;
-    if (!ReadRegistryString(sources_.Root, key, L"RootDir", rootDir)) continue;
+    if (!ReadRegistryString(sources_.Root, key, L"RootDir", rootDir)) {
+      if (InstalledForMachine(key)) neverStarted_.push_back(probe.Name);
+      continue;
+    }
 
     auto compiler = std::make_unique<TDelphiCompiler>();
     compiler->RegistryRoot = sources_.Root;

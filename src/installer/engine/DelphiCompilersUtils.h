@@ -1,5 +1,7 @@
 #pragma once
-// The Delphi IDEs installed for the current user, found through their registry settings.
+// The Delphi IDEs installed for the current user, found through their registry settings, and
+// those installed for the machine that this user never started (they have no settings of the
+// user's yet: Delphi makes them on its first start).
 //
 // Error policy: detection never reports an error. A missing "RootDir" means the IDE is not
 // installed, other missing values leave their fields empty or take their fallback.
@@ -48,6 +50,10 @@ public:
 // Where detection looks: the current user's registry tree and documents folder, or stand-ins.
 struct TDetectionSources {
   HKEY Root = HKEY_CURRENT_USER;
+  // Where the machine's IDEs are registered (SOFTWARE\Borland, read in the 32-bit view, where the
+  // IDEs' 32-bit set-up writes): HKEY_LOCAL_MACHINE or a stand-in. Unset: HKEY_LOCAL_MACHINE
+  // beside the user's own tree, none beside a stand-in for it, whose machine is the test's.
+  HKEY MachineRoot = nullptr;
   // The personal documents folder; when unset, the shell's CSIDL_PERSONAL folder for Owner.
   std::function<std::wstring()> DocumentsFolder;
   HWND Owner = nullptr;
@@ -65,10 +71,19 @@ public:
   // Fills the list; run once by the constructor.
   void Detect();
 
+  // The names ("Delphi 2006"...) of the IDEs installed for the machine (their key there has a
+  // "RootDir") that have no settings of the current user, in detection order: none of them is in
+  // the list, and the user is told to start each once.
+  const std::vector<std::wstring>& NeverStarted() const { return neverStarted_; }
+
 private:
+  // Whether the machine's key of an IDE has a "RootDir".
+  bool InstalledForMachine(const std::wstring& key) const;
+
   std::wstring DocumentsFolder() const;
   std::wstring ProjectsFolder(const std::wstring& globalsKey) const;
 
   TDetectionSources sources_;
   std::vector<std::unique_ptr<TDelphiCompiler>> items_;
+  std::vector<std::wstring> neverStarted_;
 };

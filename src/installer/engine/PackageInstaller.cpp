@@ -5,6 +5,7 @@
 
 #include "CommandRunner.h"
 #include "InstallerUtils.h"
+#include "LibraryFolders.h"
 #include "PackageDependencies.h"
 #include "PackageRegistrations.h"
 #include "ProjectOptionFiles.h"
@@ -231,6 +232,8 @@ void TPackageInstaller::InstallPackages() {
   host_.StartProgress(5 * static_cast<int>(packageList_.size()));
   const TPackageBuild build = PrepareBuild(compiler);
   const TPackageBuild tools = ForTools(build, toolPaths);
+  // A library without this IDE's projects would fail at its first option file.
+  RequireProjectsFolder(build.ProjectsDir(), compiler.Name);
   // Every tool of the run finds a console, the same one, made once: its keeper starts while the
   // files are written, and is attached to before the first tool.
   TToolConsole console;

@@ -7,10 +7,10 @@
 // Error policy: expected outcomes of the build (compiler errors, a cancel, a compiler that failed
 // without an error line or could not be started) end on the end page with the error text.
 // Platform errors (a file that cannot be written, a built package that cannot be loaded, a
-// registry value that cannot be written), a missing target IDE and a folder Delphi could read in no
-// form (EUnreadablePath, before the first file) are exceptions that end the procedure and go to
-// the caller, which shows them in the default error box; the registry is then left as it was
-// before the registration step.
+// registry value that cannot be written), a missing target IDE, a library without its projects for
+// that IDE and a folder Delphi could read in no form (EUnreadablePath, before the first file) are
+// exceptions that end the procedure and go to the caller, which shows them in the default error
+// box; the registry is then left as it was before the registration step.
 
 #include "IdeModuleSearch.h"
 #include "InstallHost.h"

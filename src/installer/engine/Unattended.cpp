@@ -4,6 +4,8 @@
 #include "Unattended.h"
 
 #include "InstallerUtils.h"
+#include "LibraryFolders.h"
+#include "NeverStartedIdes.h"
 #include "PackageDependencies.h"
 #include "PackageInstaller.h"
 #include "PackageRegistrations.h"
@@ -114,23 +116,30 @@ bool FolderTakesFiles(const std::wstring& folder) {
 }
 
 int Check(const TPackageBuild& build, const TUnattendedEnvironment& environment, const TLoadEnvironment& machine,
-          TLog& log) {
+          const std::vector<std::wstring>& neverStarted, TLog& log) {
   TFindings findings(log);
   const TDelphiCompiler& ide = build.Compiler;
   findings.Report(vcl::DirectoryExists(ide.RootDir + L"\\"), ide.Name + L" is installed in " + ide.RootDir);
+  // Another IDE the user may have meant: not the one checked, so not a problem of this install.
+  for (const std::wstring& name : neverStarted) findings.Report(true, NeverStartedLine(name));
   findings.Report(vcl::FileExists(ide.CompilerPath), L"the compiler " + ide.CompilerPath);
   const std::wstring resourceCompiler = ide.RootDir + L"\\Bin\\brcc32.exe";
   findings.Report(vcl::FileExists(resourceCompiler), L"the resource compiler " + resourceCompiler);
   for (const auto& [ok, text] : ToolPathFindings(TToolPaths(build.LibraryDir, ide))) findings.Report(ok, text);
-  std::vector<std::wstring> missing;
-  for (const TPackageProject& project : build.Projects())
-    if (!vcl::FileExists(build.ProjectsDir() + project.Name + L".dpk")) missing.push_back(project.Name + L".dpk");
-  std::wstring missingText;
-  for (const std::wstring& name : missing) missingText += (missingText.empty() ? L"" : L", ") + name;
-  findings.Report(missing.empty(), L"the projects in " + build.ProjectsDir() +
-                                       (missing.empty() ? L"" : L" (missing: " + missingText + L")"));
-  findings.Report(FolderTakesFiles(build.ProjectsDir()),
-                  L"the projects folder " + build.ProjectsDir() + L" can be written (option files, version resources)");
+  if (!vcl::DirectoryExists(build.ProjectsDir())) {
+    // One line for the folder, not one name for each of its projects.
+    findings.Report(false, MissingProjectsFolderLine(build.ProjectsDir(), ide.Name));
+  } else {
+    std::vector<std::wstring> missing;
+    for (const TPackageProject& project : build.Projects())
+      if (!vcl::FileExists(build.ProjectsDir() + project.Name + L".dpk")) missing.push_back(project.Name + L".dpk");
+    std::wstring missingText;
+    for (const std::wstring& name : missing) missingText += (missingText.empty() ? L"" : L", ") + name;
+    findings.Report(missing.empty(), L"the projects in " + build.ProjectsDir() +
+                                         (missing.empty() ? L"" : L" (missing: " + missingText + L")"));
+    findings.Report(FolderTakesFiles(build.ProjectsDir()),
+                    L"the projects folder " + build.ProjectsDir() + L" can be written (option files, version resources)");
+  }
   findings.Report(FolderTakesFiles(ide.BplDir), L"the package folder " + ide.BplDir + L" exists and can be written");
   const TVirtualStore& store = machine.Store;
   if (store.Redirects(ide.BplDir))
@@ -267,7 +276,8 @@ std::wstring UnattendedUsage() {
          L"Exit codes:\r\n"
          L"  0  done (check and verify: nothing wrong)\r\n"
          L"  1  the build failed, or check or verify found a problem\r\n"
-         L"  2  usage error: unknown action, switch, IDE or package, or no IDE installed\r\n"
+         L"  2  usage error: unknown action, switch, IDE or package, or no IDE installed; install: the\r\n"
+         L"     library's folders not beside the installer, or no projects folder for the IDE\r\n"
          L"  3  a Delphi IDE or another installer is running\r\n"
          L"  4  a file or registry value cannot be written, a package cannot be read, or Delphi cannot read a folder\r\n";
 }
@@ -313,7 +323,29 @@ int RunUnattended(const std::vector<std::wstring>& arguments, const TUnattendedE
         return usageError(L"Unknown package: " + package + L".");
   }
 
+  // The install and its check need the library beside the installer; the uninstall and verify do
+  // not, so that a library deleted can still be removed.
+  if (options.Action == L"install" || options.Action == L"check") {
+    const std::vector<std::wstring> missing = MissingLibraryFolders(environment.LibraryDir);
+    if (!missing.empty()) {
+      const std::wstring finding = LibraryMissingLine(environment.LibraryDir, missing);
+      if (options.Action == L"install") {
+        log.Line(AsSentence(finding) + L".");
+        return ueUsage;
+      }
+      TFindings(log).Report(false, finding);
+      return ueFailed;
+    }
+  }
+
   const TDelphiCompilers compilers(environment.Detection);
+  // An IDE of the machine that this user never started is named in place of "none": it has no
+  // settings to install into until its first start.
+  const std::vector<std::wstring>& neverStarted = compilers.NeverStarted();
+  if (compilers.Count() == 0 && !neverStarted.empty()) {
+    for (const std::wstring& name : neverStarted) log.Line(NeverStartedLine(name));
+    return ueUsage;
+  }
   if (compilers.Count() == 0) return usageError(L"No Delphi IDE is installed.");
   const TDelphiCompiler* target = &compilers.Items(compilers.Count() - 1);  // the oldest, as the wizard checks it
   if (options.Ide) {
@@ -322,6 +354,11 @@ int RunUnattended(const std::vector<std::wstring>& arguments, const TUnattendedE
     target = nullptr;
     for (int i = 0; i < compilers.Count(); ++i)
       if (compilers.Items(i).Version == *version) target = &compilers.Items(i);
+    if (target == nullptr &&
+        std::find(neverStarted.begin(), neverStarted.end(), L"Delphi " + *options.Ide) != neverStarted.end()) {
+      log.Line(NeverStartedLine(L"Delphi " + *options.Ide));
+      return ueUsage;
+    }
     if (target == nullptr) return usageError(L"Delphi " + *options.Ide + L" is not installed.");
   }
   log.Line(L"IDE: " + target->Name + L" in " + target->RootDir);
@@ -333,7 +370,7 @@ int RunUnattended(const std::vector<std::wstring>& arguments, const TUnattendedE
   build.Tags = *IdeTagsForVersion(target->Version);
   build.Packages = packages;
   const TLoadEnvironment machine = environment.Machine ? *environment.Machine : TLoadEnvironment::OfThisMachine();
-  if (options.Action == L"check") return Check(build, environment, machine, log);
+  if (options.Action == L"check") return Check(build, environment, machine, neverStarted, log);
   if (options.Action == L"verify") return Verify(build, machine, log);
 
   if (environment.IsDelphiRunning && environment.IsDelphiRunning()) {
@@ -347,6 +384,9 @@ int RunUnattended(const std::vector<std::wstring>& arguments, const TUnattendedE
   try {
     if (options.Action == L"install") installer.InstallPackages();
     else installer.Uninstall();
+  } catch (const EMissingProjectsFolder& error) {
+    log.Line(AsSentence(MissingProjectsFolderLine(error.Folder(), error.IdeName())) + L".");
+    return ueUsage;
   } catch (const vcl::Exception& error) {
     log.Line(error.Message());
     return uePlatformError;

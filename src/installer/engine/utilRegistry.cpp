@@ -9,9 +9,9 @@
 #include <vector>
 
 bool ReadRegistryString(HKEY rootKey, const std::wstring& key, const std::wstring& valueName,
-                        std::wstring& value, DWORD* valueType) {
+                        std::wstring& value, DWORD* valueType, REGSAM view) {
   vcl::TRegKeyHandle opened;
-  if (::RegOpenKeyExW(rootKey, key.c_str(), 0, KEY_READ, opened.Receive()) != ERROR_SUCCESS) return false;
+  if (::RegOpenKeyExW(rootKey, key.c_str(), 0, KEY_READ | view, opened.Receive()) != ERROR_SUCCESS) return false;
 
   // The value may change between the size query and the read; ask again when it grew.
   for (int attempt = 0; attempt < 4; ++attempt) {

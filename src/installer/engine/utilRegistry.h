@@ -14,9 +14,10 @@
 // Reads a string value (REG_SZ, or REG_EXPAND_SZ taken as it is) from `key` under `rootKey`, opened
 // read-only. True when the value was read into `value` (and its type into `type` when given); on
 // any failure (key or value missing, another value type, access denied) false, and `value` is
-// left as it was.
+// left as it was. `view`: KEY_WOW64_32KEY or KEY_WOW64_64KEY for one view of the machine's keys,
+// 0 for the program's own.
 bool ReadRegistryString(HKEY rootKey, const std::wstring& key, const std::wstring& valueName,
-                        std::wstring& value, DWORD* type = nullptr);
+                        std::wstring& value, DWORD* type = nullptr, REGSAM view = 0);
 
 // The names of the values of `key` under `rootKey`, opened read-only, in the registry's order;
 // none when the key cannot be opened.

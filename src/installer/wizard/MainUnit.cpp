@@ -3,6 +3,7 @@
 
 #include "MainUnit.h"
 
+#include "NeverStartedIdes.h"
 #include "PackageTree.h"
 #include "vcl/SysUtils.h"
 
@@ -118,6 +119,10 @@ void TMainForm::KeepPackageList() {
 void TMainForm::InstallPackages() {
   try {
     installer_->InstallPackages();
+  } catch (const ENoTargetIde& error) {
+    KeepPackageList();
+    // No IDE to choose may be one this user never started: the message says which, and what to do.
+    throw ENoTargetIde(Compilers != nullptr ? WithNeverStartedIdes(error.Message(), *Compilers) : error.Message());
   } catch (...) {
     KeepPackageList();
     throw;

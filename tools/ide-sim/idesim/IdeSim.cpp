@@ -6,7 +6,8 @@
 //       D2005, D2006 with the runtime and design projects of the library's 19 packages, which
 //       require rtl, vcl (and designide) and contain their units by relative path.
 //   IDESIM.EXE register [--root-base DIR] [--no-projects-dir] [--no-compiler] [--registry-base KEY]
-//                       [--projects-dir DIR] [--system-dir DIR] [--no-bpl-on-path] VERSION...
+//                       [--projects-dir DIR] [--system-dir DIR] [--no-bpl-on-path] [--machine-key]
+//                       [--never-started] [--machine-base KEY] VERSION...
 //       installs simulated IDEs for the current user, as the IDE's set-up would: VERSION is 6, 7,
 //       2005, 2006 or all. Each gets a root folder (default under "C:\Program Files\Borland")
 //       whose Bin holds DCC32.EXE and brcc32.exe (copied from beside this program) and the IDE's
@@ -24,9 +25,15 @@
 //       --projects-dir DIR makes DIR the BDS projects folder, whose Bpl folder receives the built
 //       packages; --system-dir DIR puts the runtime packages into DIR instead of the system folder;
 //       --no-bpl-on-path writes no PATH, leaving the package folder off the IDE's PATH.
-//   IDESIM.EXE unregister [--registry-base KEY] [--system-dir DIR]
-//       removes the settings of all four simulated IDEs, and the runtime packages register put into
-//       the system folder (or DIR), but only files this tool wrote: a real IDE's are left alone.
+//       --machine-key also writes the machine's key of the IDE, as its set-up does ("RootDir" under
+//       HKEY_LOCAL_MACHINE\SOFTWARE\Borland\..., in the 32-bit view); --never-started writes that
+//       key alone and no settings of the user (removing those an earlier register wrote), as for an
+//       IDE this user never started; --machine-base KEY puts the machine's key under
+//       HKEY_CURRENT_USER\KEY instead (a test's scratch key).
+//   IDESIM.EXE unregister [--registry-base KEY] [--system-dir DIR] [--machine-base KEY]
+//       removes the settings of all four simulated IDEs, the machine's keys register wrote, and the
+//       runtime packages register put into the system folder (or DIR), but only keys and files this
+//       tool wrote: a real IDE's are left alone.
 
 #include "../common/CompiledDescription.h"
 #include "../common/PackageModule.h"
@@ -210,12 +217,69 @@ struct TRegisterOptions {
   std::wstring ProjectsDir;
   // Where the IDE's runtime packages go; the 32-bit system folder when empty.
   std::wstring SystemDir;
+  bool MachineKey = false;
+  bool NeverStarted = false;
+  // Under HKEY_CURRENT_USER, the key that stands for HKEY_LOCAL_MACHINE (a test's scratch key).
+  std::wstring MachineBase;
 
   std::wstring IdeKey(const TIde& ide) const {
     return RegistryBase.empty() ? std::wstring(ide.Key) : RegistryBase + L"\\" + ide.Key;
   }
   std::wstring RuntimeFolder() const { return SystemDir.empty() ? SystemFolder32() : SystemDir; }
+  // The machine's key of the IDE: its root key, the path below it, and the view the 32-bit set-up
+  // writes in.
+  HKEY MachineRoot() const { return MachineBase.empty() ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
+  std::wstring MachineKeyPath(const TIde& ide) const {
+    return MachineBase.empty() ? std::wstring(ide.Key) : MachineBase + L"\\" + ide.Key;
+  }
+  static constexpr REGSAM kMachineView = KEY_WOW64_32KEY;
 };
+
+// The value by which unregister tells the machine's keys this tool wrote from a real IDE's.
+constexpr wchar_t kSimulatedMark[] = L"KVCLSimulatedIde";
+
+void WriteMachineKey(const TIde& ide, const TRegisterOptions& options, const std::wstring& rootDir) {
+  vcl::TRegKeyHandle opened;
+  if (::RegCreateKeyExW(options.MachineRoot(), options.MachineKeyPath(ide).c_str(), 0, nullptr, 0,
+                        KEY_WRITE | TRegisterOptions::kMachineView, nullptr, opened.Receive(), nullptr) != ERROR_SUCCESS)
+    Fail("cannot create the machine's key " + sim::WideToAnsi(options.MachineKeyPath(ide)));
+  for (const auto& [name, value] : {std::pair{L"RootDir", rootDir}, std::pair{kSimulatedMark, std::wstring(L"IDESIM")}})
+    ::RegSetValueExW(opened.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                     static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+}
+
+// A key of the machine's with no value and no key below it, removed; any other left as it is.
+void RemoveIfEmpty(HKEY root, const std::wstring& path) {
+  vcl::TRegKeyHandle opened;
+  if (::RegOpenKeyExW(root, path.c_str(), 0, KEY_QUERY_VALUE | TRegisterOptions::kMachineView, opened.Receive()) !=
+      ERROR_SUCCESS)
+    return;
+  DWORD keys = 0, values = 0;
+  if (::RegQueryInfoKeyW(opened.Get(), nullptr, nullptr, nullptr, &keys, nullptr, nullptr, &values, nullptr, nullptr,
+                         nullptr, nullptr) != ERROR_SUCCESS ||
+      keys != 0 || values != 0)
+    return;
+  opened.Reset();
+  ::RegDeleteKeyExW(root, path.c_str(), TRegisterOptions::kMachineView, 0);
+}
+
+// The machine's key of an IDE, when this tool wrote it, and the Borland keys above it left empty.
+void RemoveMachineKey(const TIde& ide, const TRegisterOptions& options) {
+  const HKEY root = options.MachineRoot();
+  const std::wstring path = options.MachineKeyPath(ide);
+  {
+    vcl::TRegKeyHandle opened;
+    if (::RegOpenKeyExW(root, path.c_str(), 0, KEY_ALL_ACCESS | TRegisterOptions::kMachineView, opened.Receive()) !=
+        ERROR_SUCCESS)
+      return;
+    if (::RegQueryValueExW(opened.Get(), kSimulatedMark, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) return;
+    ::RegDeleteTreeW(opened.Get(), nullptr);
+  }
+  ::RegDeleteKeyExW(root, path.c_str(), TRegisterOptions::kMachineView, 0);
+  const std::wstring family = path.substr(0, path.rfind(L'\\'));
+  RemoveIfEmpty(root, family);
+  RemoveIfEmpty(root, family.substr(0, family.rfind(L'\\')));
+}
 
 // The IDE's runtime packages the library's packages require, which its set-up puts into the system
 // folder. The design-time designide package lives in the IDE's Bin folder instead.
@@ -303,7 +367,14 @@ void RegisterIde(const TIde& ide, const TRegisterOptions& options) {
   InstallIdePackages(ide, root, options.RuntimeFolder());
   WriteText(bin + L"simide.ini", "[IDE]\r\nVersion=" + std::to_string(ide.Version) + "\r\n");
 
+  if (options.MachineKey || options.NeverStarted) WriteMachineKey(ide, options, root + L"\\");
   const std::wstring key = options.IdeKey(ide);
+  if (options.NeverStarted) {
+    // The user's settings are what the IDE's first start makes.
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+    std::printf("installed Delphi %s at %s, never started by this user\n", ide.Tag, sim::WideToAnsi(root).c_str());
+    return;
+  }
   SetString(HKEY_CURRENT_USER, key, L"RootDir", root + L"\\");
   const bool delphiFamily = ide.Version <= 70;
   const std::wstring macro = delphiFamily ? L"$(DELPHI)" : L"$(BDS)";
@@ -352,6 +423,12 @@ int Register(int argc, wchar_t** argv) {
       options.ProjectsDir = WithoutTrailingBackslash(argv[++i]);
     } else if (argument == L"--system-dir" && i + 1 < argc) {
       options.SystemDir = WithoutTrailingBackslash(argv[++i]);
+    } else if (argument == L"--machine-key") {
+      options.MachineKey = true;
+    } else if (argument == L"--never-started") {
+      options.NeverStarted = true;
+    } else if (argument == L"--machine-base" && i + 1 < argc) {
+      options.MachineBase = argv[++i];
     } else {
       bool known = false;
       for (const TIde& ide : kIdes) {
@@ -376,11 +453,13 @@ int Unregister(int argc, wchar_t** argv) {
     const std::wstring argument = argv[i];
     if (argument == L"--registry-base" && i + 1 < argc) options.RegistryBase = argv[++i];
     else if (argument == L"--system-dir" && i + 1 < argc) options.SystemDir = WithoutTrailingBackslash(argv[++i]);
+    else if (argument == L"--machine-base" && i + 1 < argc) options.MachineBase = argv[++i];
     else Fail("unregister: unknown argument " + sim::WideToAnsi(argument));
   }
   const std::wstring systemDir = options.RuntimeFolder();
   for (const TIde& ide : kIdes) {
     ::RegDeleteTreeW(HKEY_CURRENT_USER, options.IdeKey(ide).c_str());
+    RemoveMachineKey(ide, options);
     for (const char* package : kSystemFolderPackages) {
       const std::wstring path = systemDir + L"\\" + sim::AnsiToWide(PackageFile(package, ide));
       const auto present = sim::ReadFileBytes(path);
@@ -400,7 +479,8 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"unregister") return Unregister(argc, argv);
   std::fprintf(stderr,
                "usage: IDESIM library DEST | register [--root-base DIR] [--no-projects-dir] [--no-compiler] "
-               "[--registry-base KEY] [--projects-dir DIR] [--system-dir DIR] [--no-bpl-on-path] VERSION... | "
-               "unregister [--registry-base KEY] [--system-dir DIR]\n");
+               "[--registry-base KEY] [--projects-dir DIR] [--system-dir DIR] [--no-bpl-on-path] [--machine-key] "
+               "[--never-started] [--machine-base KEY] VERSION... | "
+               "unregister [--registry-base KEY] [--system-dir DIR] [--machine-base KEY]\n");
   return 2;
 }
