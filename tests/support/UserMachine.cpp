@@ -72,7 +72,7 @@ std::vector<std::wstring> Arguments(const std::wstring& commandLine) {
 std::wstring BorlandKey(const std::wstring& ide) { return Facts(ide).Key; }
 std::wstring PackageSuffix(const std::wstring& ide) { return Facts(ide).Suffix; }
 
-TUserMachine::TUserMachine(const std::vector<std::wstring>& ides) {
+TUserMachine::TUserMachine(const std::vector<std::wstring>& ides, const std::wstring& registerSwitches) {
   libraryDir_ = folder_.Make(L"Mes biblioth\u00e8ques\\Korrin VCL \u00e9t\u00e9");
   callLog_ = folder_.Make(L"Journal") + L"calls.txt";
   EXPECT_EQ(RunProgram(Idesim() + L" library " + QuotedFolder(libraryDir_)), 0);
@@ -82,7 +82,7 @@ TUserMachine::TUserMachine(const std::vector<std::wstring>& ides) {
   EXPECT_EQ(RunProgram(Idesim() + L" unregister"), 0);
   if (ides.empty()) return;
   std::wstring command = Idesim() + L" register --root-base " + QuotedFolder(folder_.Make(L"Borland")) +
-                         L" --projects-dir " + QuotedFolder(folder_.Make(L"BDS Projects"));
+                         L" --projects-dir " + QuotedFolder(folder_.Make(L"BDS Projects")) + L" " + registerSwitches;
   for (const std::wstring& ide : ides) command += L" " + ide;
   EXPECT_EQ(RunProgram(command), 0);
 }

@@ -28,8 +28,9 @@ struct TToolCall {
 class TUserMachine {
 public:
   // `ides`: "6", "7", "2005", "2006", registered for the current user; none: the user has no IDE
-  // (settings left by an earlier run are removed in every case).
-  explicit TUserMachine(const std::vector<std::wstring>& ides);
+  // (settings left by an earlier run are removed in every case). `registerSwitches`: more switches
+  // for IDESIM register, after the machine's own (a later --projects-dir wins).
+  explicit TUserMachine(const std::vector<std::wstring>& ides, const std::wstring& registerSwitches = L"");
   ~TUserMachine();
   TUserMachine(const TUserMachine&) = delete;
   TUserMachine& operator=(const TUserMachine&) = delete;

@@ -5,6 +5,7 @@
 
 #include "CommandRunner.h"
 #include "InstallerUtils.h"
+#include "OutputFolders.h"
 #include "PackageDependencies.h"
 #include "ProjectOptionFiles.h"
 #include "TextFiles.h"
@@ -231,6 +232,8 @@ void TPackageInstaller::InstallPackages() {
 
   host_.StartProgress(5 * static_cast<int>(packageList_.size()));
   const TPackageBuild build = PrepareBuild(compiler);
+  // The compiler makes no folder: a missing one fails every compile, so they are made first.
+  MakeOutputFolders(build, Machine().Store, [this](const std::wstring& line) { host_.LogLine(line); });
   // Every tool of the run finds a console, the same one, made once: its keeper starts while the
   // files are written, and is attached to before the first tool.
   TToolConsole console;
