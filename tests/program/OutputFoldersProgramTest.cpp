@@ -1,8 +1,9 @@
 // KVCLInstall.exe on a Delphi 2006 whose output folders are not there, run by a script (-silent)
 // and driven by a user (the wizard): a package folder never made (no package was ever built) and a
 // library without its unit output folder are made before the first compile; one that cannot be
-// made, or that is no full path (the IDE's projects folder unknown), stops the install before
-// anything is written. The IDE's registry settings and the library folder are read back.
+// made stops the install before any tool runs, and one that is no full path (the IDE's projects
+// folder unknown) before anything is written. The IDE's registry settings and the library folder
+// are read back.
 
 #include "TestSupport.h"
 #include "UserMachine.h"
@@ -41,6 +42,12 @@ void CollectEntries(const std::wstring& folder, const std::wstring& relative, st
     }
   } while (::FindNextFileW(search, &entry));
   ::FindClose(search);
+}
+
+// The folders among the entries CollectEntries gives.
+std::vector<std::wstring> Folders(std::vector<std::wstring> entries) {
+  std::erase_if(entries, [](const std::wstring& entry) { return !entry.ends_with(L"\\"); });
+  return entries;
 }
 
 // The user's machine with Delphi 2006 alone, registered with these IDESIM switches.
@@ -136,8 +143,9 @@ TEST_F(OutputFoldersRefusedProgram, AFolderThatCannotBeMadeStopsTheInstallBefore
             std::string::npos);
   EXPECT_TRUE(output.ends_with(
       vcl::WideToUtf8(L" Cr\u00e9ez le dossier \"Z:\\sys\\KVCL Projects\\Bpl\", puis relancez l'installation.\r\n")));
+  // The option files are written, as by every install, but no folder is made and no tool runs.
   EXPECT_TRUE(machine.Calls().empty());
-  EXPECT_EQ(Library(), library);
+  EXPECT_EQ(Folders(Library()), Folders(library));
   EXPECT_EQ(Settings(), settings);
 }
 

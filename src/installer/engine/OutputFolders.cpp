@@ -37,6 +37,7 @@ struct TRefusal {
   DWORD Error = ERROR_SUCCESS;
 };
 
+// Whether a file (not a folder) stands where a folder should be made.
 bool IsFile(const std::wstring& path) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -91,6 +92,7 @@ bool CopyTakesWrites(const std::wstring& copy) {
   return vcl::DirectoryExists(copy) ? FolderTakesFiles(copy + L"\\") : ProbeMaking(copy).Error == ERROR_SUCCESS;
 }
 
+// The system's reason as a part of a sentence of check's.
 std::wstring WithoutFinalPeriod(std::wstring text) {
   while (!text.empty() && (text.back() == L'.' || text.back() == L' ')) text.pop_back();
   return text;
@@ -165,9 +167,13 @@ TFolderFinding FolderFinding(const std::wstring& name, const std::wstring& folde
 
 bool IsFullPath(const std::wstring& path) { return RootLength(path) > 0; }
 
+void RequireFullPackageFolder(const TPackageBuild& build) {
+  if (!IsFullPath(build.Compiler.BplDir)) throw ENoPackageFolder(NoPackageFolderText(build.Compiler));
+}
+
 void MakeOutputFolders(const TPackageBuild& build, const TVirtualStore& store,
                        const std::function<void(const std::wstring&)>& log) {
-  if (!IsFullPath(build.Compiler.BplDir)) throw ENoPackageFolder(NoPackageFolderText(build.Compiler));
+  RequireFullPackageFolder(build);
   const TCfgOutputFolders output = CfgOutputFolders(build);
   // Told only once every folder is there: on an error, the folders made are removed again.
   std::vector<std::wstring> made, lines;

@@ -232,8 +232,7 @@ void TPackageInstaller::InstallPackages() {
 
   host_.StartProgress(5 * static_cast<int>(packageList_.size()));
   const TPackageBuild build = PrepareBuild(compiler);
-  // The compiler makes no folder: a missing one fails every compile, so they are made first.
-  MakeOutputFolders(build, Machine().Store, [this](const std::wstring& line) { host_.LogLine(line); });
+  RequireFullPackageFolder(build);
   // Every tool of the run finds a console, the same one, made once: its keeper starts while the
   // files are written, and is attached to before the first tool.
   TToolConsole console;
@@ -242,6 +241,8 @@ void TPackageInstaller::InstallPackages() {
   else WriteBdsprojFiles(build);
   WriteCfgFiles(build);
   WriteVersionResources(build);
+  // The compiler makes no folder: a missing one would fail every compile.
+  MakeOutputFolders(build, Machine().Store, [this](const std::wstring& line) { host_.LogLine(line); });
   console.Attach();
   CompileVersionResources(build, host_);
   // The install's pause between the two compilers; the window takes no messages meanwhile.
