@@ -117,6 +117,9 @@ TEST_F(OutputFolders, CheckSaysWhetherEachFolderIsThereWillBeMadeOrCannotBe) {
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_TRUE(findings[1].Ok);
   EXPECT_EQ(findings[1].Text, L"the unit output folder " + Units() + L" does not exist yet: the install will make it");
+  // Not in a library without its projects folder, which the install does not mend.
+  ASSERT_TRUE(::RemoveDirectoryW((Library() + L"Packages\\D2006").c_str()));
+  EXPECT_EQ(CheckOutputFolders(BuildFor(Library(), made), {}).size(), 1u);
 }
 
 // The install's making of the folders: each level made is a line, outermost first, and told only

@@ -209,7 +209,8 @@ std::vector<TFolderFinding> CheckOutputFolders(const TPackageBuild& build, const
     findings.push_back(FolderFinding(L"the package folder " + ide.BplDir, output.Packages, store));
   else
     findings.push_back({false, NotFullPathText(ide)});
-  if (!CompilerSees(output.Units, store))
+  // A library without its projects folder is told of by the projects' own line, and gets no folder made.
+  if (vcl::DirectoryExists(build.ProjectsDir()) && !CompilerSees(output.Units, store))
     findings.push_back(FolderFinding(L"the unit output folder " + output.Units, output.Units, store));
   return findings;
 }
