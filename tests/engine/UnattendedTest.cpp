@@ -197,8 +197,6 @@ TEST_F(Unattended, CheckFindsWhatWouldStopAnInstallAndChangesNothing) {
        L"is not on the PATH Delphi 7 loads packages from"},
       {"missing project", [&] { ::DeleteFileW(project.c_str()); }, [&] { test::WriteBytes(project, projectText); },
        L"(missing: KorButtonsD7Dsgn.dpk)"},
-      {"missing package folder", [&] { ::RemoveDirectoryW(folder.c_str()); }, [&] { ::CreateDirectoryW(folder.c_str(), nullptr); },
-       L"PROBLEM: the package folder"},
       {"package folder is a file",
        [&] {
          ::RemoveDirectoryW(folder.c_str());
@@ -229,6 +227,13 @@ TEST_F(Unattended, CheckFindsWhatWouldStopAnInstallAndChangesNothing) {
   }
   EXPECT_EQ(files, 0);
   EXPECT_FALSE(vcl::FileExists(machine.LibraryDir() + L"Packages\\D7\\KorCoreD7R.cfg"));
+
+  // Nor is a missing package folder: the install makes it. The check does not.
+  ASSERT_TRUE(::RemoveDirectoryW(folder.c_str()));
+  EXPECT_EQ(Run({L"check"}), ueDone);
+  EXPECT_TRUE(Said(L"OK: the package folder " + bpl + L" does not exist yet: the install will make it"));
+  EXPECT_FALSE(vcl::DirectoryExists(folder));
+  ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
 
   // An IDE without a Library key yet is no problem: the install makes it.
   ASSERT_EQ(::RegDeleteTreeW(machine.RegistryRoot(), kD7Library), ERROR_SUCCESS);

@@ -80,7 +80,7 @@ protected:
   }
 
   void Prepare(const std::wstring& ide, const std::wstring& place) {
-    machine.emplace(std::vector<std::wstring>{ide}, std::vector<std::wstring>{}, place);
+    machine.emplace(std::vector<std::wstring>{ide}, test::TUserMachineOptions{.Place = place});
     callLog.emplace(L"KVCL_SIM_CALL_LOG", machine->CallLog());
     this->ide = ide;
   }

@@ -42,7 +42,7 @@ protected:
   void Prepare(const std::vector<std::wstring>& ides, const std::vector<std::wstring>& neverStarted = {}) {
     callLog.reset();
     machine.reset();
-    machine.emplace(ides, neverStarted);
+    machine.emplace(ides, test::TUserMachineOptions{.NeverStarted = neverStarted});
     callLog.emplace(L"KVCL_SIM_CALL_LOG", machine->CallLog());
   }
   // A folder holding the installer alone, as the archive's program extracted by itself; with its

@@ -96,9 +96,8 @@ void CollectSettings(HKEY key, const std::wstring& path, std::vector<std::wstrin
 std::wstring BorlandKey(const std::wstring& ide) { return Facts(ide).Key; }
 std::wstring PackageSuffix(const std::wstring& ide) { return Facts(ide).Suffix; }
 
-TUserMachine::TUserMachine(const std::vector<std::wstring>& ides, const std::vector<std::wstring>& neverStarted,
-                           const std::wstring& place)
-    : folder_(place) {
+TUserMachine::TUserMachine(const std::vector<std::wstring>& ides, const TUserMachineOptions& options)
+    : folder_(options.Place) {
   libraryDir_ = folder_.Make(L"Mes biblioth\u00e8ques\\Korrin VCL \u00e9t\u00e9");
   callLog_ = folder_.Make(L"Journal") + L"calls.txt";
   EXPECT_EQ(RunProgram(Idesim() + L" library " + QuotedFolder(libraryDir_)), 0);
@@ -107,10 +106,12 @@ TUserMachine::TUserMachine(const std::vector<std::wstring>& ides, const std::vec
   // Settings another run left behind would be detected as IDEs of this machine.
   EXPECT_EQ(RunProgram(Idesim() + L" unregister"), 0);
   const std::wstring registration = Idesim() + L" register --root-base " + QuotedFolder(folder_.Make(L"Borland")) +
-                                    L" --projects-dir " + QuotedFolder(folder_.Make(L"BDS Projects"));
-  for (const auto& [chosen, options] : {std::pair{&ides, L""}, std::pair{&neverStarted, L" --never-started"}}) {
+                                    L" --projects-dir " + QuotedFolder(folder_.Make(L"BDS Projects")) + L" " +
+                                    options.RegisterSwitches;
+  for (const auto& [chosen, switches] :
+       {std::pair{&ides, L""}, std::pair{&options.NeverStarted, L" --never-started"}}) {
     if (chosen->empty()) continue;
-    std::wstring command = registration + options;
+    std::wstring command = registration + switches;
     for (const std::wstring& ide : *chosen) command += L" " + ide;
     EXPECT_EQ(RunProgram(command), 0);
   }

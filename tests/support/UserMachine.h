@@ -25,15 +25,22 @@ struct TToolCall {
   std::wstring Target;       // the last argument: the project or the script
 };
 
+// What a user's machine holds beyond its set-up IDEs.
+struct TUserMachineOptions {
+  // IDEs installed for the machine (their key in the prefix's HKEY_LOCAL_MACHINE, in the 32-bit
+  // view) that this user never started.
+  std::vector<std::wstring> NeverStarted;
+  // The name of the scratch folder that holds the library, the IDEs' roots and their projects folder.
+  std::wstring Place = L"Poste utilisateur";
+  // More switches for IDESIM register, after the machine's own (a later --projects-dir wins).
+  std::wstring RegisterSwitches;
+};
+
 class TUserMachine {
 public:
   // `ides`: "6", "7", "2005", "2006", registered for the current user; none: the user has no IDE
-  // (settings left by an earlier run are removed in every case). `neverStarted`: IDEs installed
-  // for the machine (their key in the prefix's HKEY_LOCAL_MACHINE, in the 32-bit view) that this
-  // user never started. `place`: the name of the scratch folder that holds the library, the IDEs'
-  // roots and their projects folder.
-  explicit TUserMachine(const std::vector<std::wstring>& ides, const std::vector<std::wstring>& neverStarted = {},
-                        const std::wstring& place = L"Poste utilisateur");
+  // (settings left by an earlier run are removed in every case), and what `options` say.
+  explicit TUserMachine(const std::vector<std::wstring>& ides, const TUserMachineOptions& options = {});
   ~TUserMachine();
   TUserMachine(const TUserMachine&) = delete;
   TUserMachine& operator=(const TUserMachine&) = delete;

@@ -59,6 +59,8 @@ TFuzzRun::TFuzzRun(TRunSettings settings)
     : settings_(std::move(settings)), guard_(kHangSeconds, [this](const TReplay& failure) { Report(failure); }) {}
 
 void TFuzzRun::Report(const TReplay& failure) {
+  // The folder is made with the first replay file: a run without a failure leaves none.
+  if (!settings_.FailureFolder.empty()) ::CreateDirectoryW(settings_.FailureFolder.c_str(), nullptr);
   const std::wstring path = settings_.FailureFolder + ReplayFileName(failure);
   const bool written = WriteReplayFile(path, failure);
   Print("FAIL " + failure.Reader + " seed " + std::to_string(failure.Seed) + " input " + std::to_string(failure.Index) +

@@ -36,7 +36,7 @@ constexpr wchar_t kUsage[] =
     L"  --seconds S     at most S seconds per reader (default: no limit)\n"
     L"  --seed N        the seed the inputs are made from (default 1)\n"
     L"  --index N       only input N of the seed\n"
-    L"  --failures DIR  where replay files go (default: the current folder)\n"
+    L"  --failures DIR  where replay files go (default: fuzz-failures in the build folder, beside bin)\n"
     L"  --slow-ms MS    an input that takes longer fails (default 1000)\n"
     L"  --max-memory MB the bound of the peak working set (default 512)\n"
     L"  --replay FILE   runs the input of a replay file again (a file without the header: as it is,\n"
@@ -77,6 +77,14 @@ std::vector<TFuzzReader> AllReaders(const TScratchFolder& scratch) {
   readers.push_back(VersionReader(scratch));
   readers.push_back(PackageInfoReader());
   return readers;
+}
+
+// Where replay files go unless --failures says: the build tree's own folder (beside the program's
+// bin), which git ignores, so that a run started in a checkout leaves nothing there to be committed.
+std::wstring DefaultFailureFolder() {
+  std::wstring bin = vcl::ProgramFolder();
+  bin.pop_back();
+  return vcl::ExtractFilePath(bin) + L"fuzz-failures\\";
 }
 
 bool ParseNumber(const std::wstring& text, std::uint64_t& value) {
@@ -202,6 +210,7 @@ int wmain(int argc, wchar_t** argv) {
   const std::vector<std::wstring> arguments(argv + 1, argv + argc);
   if (arguments.size() == 2 && arguments[0] == L"--imports") return PrintImportsOfListedFiles(arguments[1]);
   TCommand command;
+  command.Settings.FailureFolder = DefaultFailureFolder();
   const TScratchFolder scratch;
   const std::vector<TFuzzReader> readers = AllReaders(scratch);
   const bool help = !arguments.empty() && (arguments[0] == L"--help" || arguments[0] == L"-h");

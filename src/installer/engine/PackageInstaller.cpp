@@ -6,6 +6,7 @@
 #include "CommandRunner.h"
 #include "InstallerUtils.h"
 #include "LibraryFolders.h"
+#include "OutputFolders.h"
 #include "PackageDependencies.h"
 #include "PackageRegistrations.h"
 #include "ProjectOptionFiles.h"
@@ -234,6 +235,7 @@ void TPackageInstaller::InstallPackages() {
   const TPackageBuild tools = ForTools(build, toolPaths);
   // A library without this IDE's projects would fail at its first option file.
   RequireProjectsFolder(build.ProjectsDir(), compiler.Name);
+  RequireFullPackageFolder(build);
   // Every tool of the run finds a console, the same one, made once: its keeper starts while the
   // files are written, and is attached to before the first tool.
   TToolConsole console;
@@ -242,6 +244,8 @@ void TPackageInstaller::InstallPackages() {
   else WriteBdsprojFiles(tools);
   WriteCfgFiles(tools);
   WriteVersionResources(tools);
+  // The compiler makes no folder: a missing one would fail every compile.
+  MakeOutputFolders(build, Machine().Store, [this](const std::wstring& line) { host_.LogLine(line); });
   console.Attach();
   CompileVersionResources(tools, host_);
   // The install's pause between the two compilers; the window takes no messages meanwhile.

@@ -161,11 +161,10 @@ TLines CfgLines(const TPackageBuild& build) {
                L"-$J-", L"-$K-", L"-$L+", L"-$M-", L"-$N+", L"-$O+", L"-$P+", L"-$Q-", L"-$R-",
                L"-$S-", L"-$T-", L"-$U-", L"-$V+", L"-$W-", L"-$X+", L"-$YD", L"-$Z1",
                L"-cg", L"-H+", L"-W+", L"-M", L"-$M16384,1048576", L"-K$00400000"};
-  std::wstring packageDir = build.Compiler.BplDir;
-  if (!packageDir.empty() && packageDir.back() == L'\\') packageDir.pop_back();
-  lines.push_back(L"-N\"" + build.LibraryDir + L"Packages\\" + build.Tags.FolderTag + L"\\dcu\"");
-  lines.push_back(L"-LE\"" + packageDir + L"\"");
-  lines.push_back(L"-LN\"" + packageDir + L"\"");
+  const TCfgOutputFolders output = CfgOutputFolders(build);
+  lines.push_back(L"-N\"" + output.Units + L"\"");
+  lines.push_back(L"-LE\"" + output.Packages + L"\"");
+  lines.push_back(L"-LN\"" + output.Packages + L"\"");
   lines.push_back(L"-Z");
   if (build.Compiler.Version > kDelphi7) {
     lines.push_back(L"-w-UNSAFE_TYPE");
@@ -180,6 +179,12 @@ TLines CfgLines(const TPackageBuild& build) {
 }
 
 }  // namespace
+
+TCfgOutputFolders CfgOutputFolders(const TPackageBuild& build) {
+  std::wstring packageDir = build.Compiler.BplDir;
+  if (!packageDir.empty() && packageDir.back() == L'\\') packageDir.pop_back();
+  return {packageDir, build.LibraryDir + L"Packages\\" + build.Tags.FolderTag + L"\\dcu"};
+}
 
 std::vector<std::wstring> WriteDofFiles(const TPackageBuild& build) {
   const TLines lines = DofLines(build);

@@ -15,3 +15,12 @@
 std::vector<std::wstring> WriteDofFiles(const TPackageBuild& build);
 std::vector<std::wstring> WriteBdsprojFiles(const TPackageBuild& build);
 std::vector<std::wstring> WriteCfgFiles(const TPackageBuild& build);
+
+// The folders the .cfg sends the compiler's output to, without a trailing backslash: the package
+// folder (-LE for the packages, -LN for their compiled descriptions) and the unit output folder
+// (-N). The compiler makes neither; the install makes them when missing.
+struct TCfgOutputFolders {
+  std::wstring Packages;
+  std::wstring Units;
+};
+TCfgOutputFolders CfgOutputFolders(const TPackageBuild& build);

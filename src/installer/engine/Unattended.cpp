@@ -6,6 +6,7 @@
 #include "InstallerUtils.h"
 #include "LibraryFolders.h"
 #include "NeverStartedIdes.h"
+#include "OutputFolders.h"
 #include "PackageDependencies.h"
 #include "PackageInstaller.h"
 #include "PackageRegistrations.h"
@@ -103,18 +104,6 @@ bool KeyTakesValues(HKEY root, const std::wstring& base, const std::wstring& nam
          ERROR_SUCCESS;
 }
 
-// Whether a file can be made in the folder: a probe file, removed at once.
-bool FolderTakesFiles(const std::wstring& folder) {
-  if (!vcl::DirectoryExists(folder)) return false;
-  const std::wstring probe = folder + L"~kvcl-write-probe.tmp";
-  const HANDLE file = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  ::CloseHandle(file);
-  ::DeleteFileW(probe.c_str());
-  return true;
-}
-
 int Check(const TPackageBuild& build, const TUnattendedEnvironment& environment, const TLoadEnvironment& machine,
           const std::vector<std::wstring>& neverStarted, TLog& log) {
   TFindings findings(log);
@@ -140,7 +129,7 @@ int Check(const TPackageBuild& build, const TUnattendedEnvironment& environment,
     findings.Report(FolderTakesFiles(build.ProjectsDir()),
                     L"the projects folder " + build.ProjectsDir() + L" can be written (option files, version resources)");
   }
-  findings.Report(FolderTakesFiles(ide.BplDir), L"the package folder " + ide.BplDir + L" exists and can be written");
+  for (const TFolderFinding& finding : CheckOutputFolders(build, machine.Store)) findings.Report(finding.Ok, finding.Text);
   const TVirtualStore& store = machine.Store;
   if (store.Redirects(ide.BplDir))
     findings.Report(true, L"the package folder " + ide.BplDir + L" lies where Windows redirects the compiler's writes "
@@ -149,7 +138,9 @@ int Check(const TPackageBuild& build, const TUnattendedEnvironment& environment,
   // The IDE loads each design package by its path, but what that package needs only from the
   // folders its loader searches.
   const TModuleSearch search = IdeModuleSearch(ide, machine);
-  if (search.Searches(ide.BplDir))
+  if (!IsFullPath(ide.BplDir)) {
+    // Said already: such a folder is on no PATH.
+  } else if (search.Searches(ide.BplDir))
     findings.Report(true, L"the package folder " + ide.BplDir + L" is on the PATH " + ide.Name + L" loads packages from");
   else
     findings.Report(false, L"the package folder " + ide.BplDir + L" is not on the PATH " + ide.Name +
@@ -276,8 +267,9 @@ std::wstring UnattendedUsage() {
          L"Exit codes:\r\n"
          L"  0  done (check and verify: nothing wrong)\r\n"
          L"  1  the build failed, or check or verify found a problem\r\n"
-         L"  2  usage error: unknown action, switch, IDE or package, or no IDE installed; install: the\r\n"
-         L"     library's folders not beside the installer, or no projects folder for the IDE\r\n"
+         L"  2  usage error: unknown action, switch, IDE or package; no IDE installed, or its package folder\r\n"
+         L"     unknown; install: the library's folders not beside the installer, or no projects folder for\r\n"
+         L"     the IDE\r\n"
          L"  3  a Delphi IDE or another installer is running\r\n"
          L"  4  a file or registry value cannot be written, a package cannot be read, or Delphi cannot read a folder\r\n";
 }
@@ -386,6 +378,10 @@ int RunUnattended(const std::vector<std::wstring>& arguments, const TUnattendedE
     else installer.Uninstall();
   } catch (const EMissingProjectsFolder& error) {
     log.Line(AsSentence(MissingProjectsFolderLine(error.Folder(), error.IdeName())) + L".");
+    return ueUsage;
+  } catch (const ENoPackageFolder& error) {
+    // The IDE is not set up to receive packages, as when there is none.
+    log.Line(error.Message());
     return ueUsage;
   } catch (const vcl::Exception& error) {
     log.Line(error.Message());

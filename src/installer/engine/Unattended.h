@@ -24,7 +24,8 @@
 enum TUnattendedExit : int {
   ueDone = 0,           // done; check and verify found nothing wrong
   ueFailed = 1,         // the build failed, or check or verify found a problem
-  ueUsage = 2,          // unknown action, switch, IDE or package; no IDE detected; no library to install
+  ueUsage = 2,          // unknown action, switch, IDE or package; no IDE detected, or its package folder unknown;
+                        // no library to install
   ueIdeRunning = 3,     // a Delphi IDE is open, or another installer is running
   uePlatformError = 4,  // a file or registry value that cannot be written, a package that cannot be read
 };

@@ -6,8 +6,8 @@
 //       D2005, D2006 with the runtime and design projects of the library's 19 packages, which
 //       require rtl, vcl (and designide) and contain their units by relative path.
 //   IDESIM.EXE register [--root-base DIR] [--no-projects-dir] [--no-compiler] [--registry-base KEY]
-//                       [--projects-dir DIR] [--system-dir DIR] [--no-bpl-on-path] [--machine-key]
-//                       [--never-started] [--machine-base KEY] VERSION...
+//                       [--projects-dir DIR] [--system-dir DIR] [--no-bpl-on-path] [--no-bpl-dir]
+//                       [--machine-key] [--never-started] [--machine-base KEY] VERSION...
 //       installs simulated IDEs for the current user, as the IDE's set-up would: VERSION is 6, 7,
 //       2005, 2006 or all. Each gets a root folder (default under "C:\Program Files\Borland")
 //       whose Bin holds DCC32.EXE and brcc32.exe (copied from beside this program) and the IDE's
@@ -24,7 +24,8 @@
 //       user's own keys (a test's scratch key, read with that key as the registry root);
 //       --projects-dir DIR makes DIR the BDS projects folder, whose Bpl folder receives the built
 //       packages; --system-dir DIR puts the runtime packages into DIR instead of the system folder;
-//       --no-bpl-on-path writes no PATH, leaving the package folder off the IDE's PATH.
+//       --no-bpl-on-path writes no PATH, leaving the package folder off the IDE's PATH;
+//       --no-bpl-dir does not make the package folder, as on an IDE that never built a package.
 //       --machine-key also writes the machine's key of the IDE, as its set-up does ("RootDir" under
 //       HKEY_LOCAL_MACHINE\SOFTWARE\Borland\..., in the 32-bit view); --never-started writes that
 //       key alone and no settings of the user (removing those an earlier register wrote), as for an
@@ -211,6 +212,7 @@ struct TRegisterOptions {
   bool WithProjectsDir = true;
   bool WithCompiler = true;
   bool BplOnPath = true;
+  bool MakeBplDir = true;
   // Under HKEY_CURRENT_USER, the key that stands for the user's whole tree (a test's scratch key).
   std::wstring RegistryBase;
   // The BDS projects folder; the user's Documents\Borland Studio Projects when empty.
@@ -388,7 +390,7 @@ void RegisterIde(const TIde& ide, const TRegisterOptions& options) {
     if (options.WithProjectsDir)
       SetString(HKEY_CURRENT_USER, key + L"\\Globals", L"DefaultProjectsDirectory", projects);
   }
-  sim::CreateFolders(packageFolder);
+  if (options.MakeBplDir) sim::CreateFolders(packageFolder);
   SetString(HKEY_CURRENT_USER, key + L"\\Library", L"Search Path",
             macro + L"\\Lib;" + macro + L"\\Bin;" + macro + L"\\Imports;" + packageFolder);
   SetString(HKEY_CURRENT_USER, key + L"\\Library", L"Browsing Path",
@@ -417,6 +419,8 @@ int Register(int argc, wchar_t** argv) {
       options.WithCompiler = false;
     } else if (argument == L"--no-bpl-on-path") {
       options.BplOnPath = false;
+    } else if (argument == L"--no-bpl-dir") {
+      options.MakeBplDir = false;
     } else if (argument == L"--registry-base" && i + 1 < argc) {
       options.RegistryBase = argv[++i];
     } else if (argument == L"--projects-dir" && i + 1 < argc) {
@@ -479,8 +483,8 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"unregister") return Unregister(argc, argv);
   std::fprintf(stderr,
                "usage: IDESIM library DEST | register [--root-base DIR] [--no-projects-dir] [--no-compiler] "
-               "[--registry-base KEY] [--projects-dir DIR] [--system-dir DIR] [--no-bpl-on-path] [--machine-key] "
-               "[--never-started] [--machine-base KEY] VERSION... | "
+               "[--registry-base KEY] [--projects-dir DIR] [--system-dir DIR] [--no-bpl-on-path] [--no-bpl-dir] "
+               "[--machine-key] [--never-started] [--machine-base KEY] VERSION... | "
                "unregister [--registry-base KEY] [--system-dir DIR] [--machine-base KEY]\n");
   return 2;
 }
