@@ -240,18 +240,16 @@ struct TFoundWindows {
   const wchar_t* Caption;
   HWND Found = nullptr;
 };
+BOOL CALLBACK MatchThreadWindow(HWND window, LPARAM data) {
+  auto& wanted = *reinterpret_cast<TFoundWindows*>(data);
+  wchar_t text[64] = {};
+  ::GetWindowTextW(window, text, 64);
+  if (::IsWindowVisible(window) && std::wstring(text) == wanted.Caption) wanted.Found = window;
+  return wanted.Found == nullptr;
+}
 HWND FindThreadWindow(DWORD thread, const wchar_t* caption) {
   TFoundWindows search{thread, caption};
-  ::EnumThreadWindows(
-      thread,
-      [](HWND window, LPARAM data) -> BOOL {
-        auto& wanted = *reinterpret_cast<TFoundWindows*>(data);
-        wchar_t text[64] = {};
-        ::GetWindowTextW(window, text, 64);
-        if (::IsWindowVisible(window) && std::wstring(text) == wanted.Caption) wanted.Found = window;
-        return wanted.Found == nullptr;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  ::EnumThreadWindows(thread, &MatchThreadWindow, reinterpret_cast<LPARAM>(&search));
   return search.Found;
 }
 
@@ -265,7 +263,6 @@ TEST_F(ProcessPage, ASilentCompilerLeavesTheDialogAnsweringAndItsCancelTakenAtOn
   ASSERT_FALSE(FileExists(package));
 
   // The user, in a thread of their own: the window's thread is the one running the install.
-  using Clock = std::chrono::steady_clock;
   const DWORD windowThread = ::GetCurrentThreadId();
   std::atomic<bool> sawDialog{false};
   std::atomic<long long> slowestAnswerMs{-1}, cancelAnswerMs{-1};

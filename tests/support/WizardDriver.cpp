@@ -276,21 +276,27 @@ void TWizardDriver::KeepOnlyGroups(const std::vector<int>& rows) {
     if (std::find(rows.begin(), rows.end(), row) == rows.end()) ClickGroupCheckBox(row);
 }
 
+namespace {
+
+struct TChildSearch {
+  const wchar_t* Class;
+  bool ShownOnly;
+  std::vector<HWND> Found;
+};
+
+// A callback of the system's: its calling convention, which a 32-bit build tells apart from a
+// lambda's.
+BOOL CALLBACK CollectChild(HWND child, LPARAM data) {
+  auto* wanted = reinterpret_cast<TChildSearch*>(data);
+  if (ClassOf(child) == wanted->Class && (!wanted->ShownOnly || ::IsWindowVisible(child))) wanted->Found.push_back(child);
+  return TRUE;
+}
+
+}  // namespace
+
 std::vector<HWND> TWizardDriver::Children(HWND parent, const wchar_t* windowClass, bool shownOnly) const {
-  struct TSearch {
-    const wchar_t* Class;
-    bool ShownOnly;
-    std::vector<HWND> Found;
-  } search{windowClass, shownOnly, {}};
-  ::EnumChildWindows(
-      parent,
-      [](HWND child, LPARAM data) -> BOOL {
-        auto* wanted = reinterpret_cast<TSearch*>(data);
-        if (ClassOf(child) == wanted->Class && (!wanted->ShownOnly || ::IsWindowVisible(child)))
-          wanted->Found.push_back(child);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  TChildSearch search{windowClass, shownOnly, {}};
+  ::EnumChildWindows(parent, &CollectChild, reinterpret_cast<LPARAM>(&search));
   return search.Found;
 }
 

@@ -50,21 +50,33 @@ struct TStartup {
 
 // A top-level window of the process that no other window owns, the visible one if there is one;
 // none when the process has no window yet.
+struct TTopLevelSearch {
+  DWORD ProcessId;
+  HWND Found;
+};
+
+// Callbacks of the system's: its calling convention, which a 32-bit build tells apart from a
+// lambda's.
+BOOL CALLBACK MatchTopLevelWindow(HWND window, LPARAM data) {
+  auto& found = *reinterpret_cast<TTopLevelSearch*>(data);
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(window, &owner);
+  if (owner != found.ProcessId || ::GetWindow(window, GW_OWNER) != nullptr) return TRUE;
+  found.Found = window;
+  return !::IsWindowVisible(window);
+}
+
+BOOL CALLBACK FindUnpaintedChild(HWND child, LPARAM data) {
+  if (::IsWindowVisible(child) && ::GetUpdateRect(child, nullptr, FALSE)) {
+    *reinterpret_cast<bool*>(data) = false;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 HWND TopLevelWindowOf(DWORD processId) {
-  struct TSearch {
-    DWORD ProcessId;
-    HWND Found;
-  } search{processId, nullptr};
-  ::EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
-        auto& found = *reinterpret_cast<TSearch*>(data);
-        DWORD owner = 0;
-        ::GetWindowThreadProcessId(window, &owner);
-        if (owner != found.ProcessId || ::GetWindow(window, GW_OWNER) != nullptr) return TRUE;
-        found.Found = window;
-        return !::IsWindowVisible(window);
-      },
-      reinterpret_cast<LPARAM>(&search));
+  TTopLevelSearch search{processId, nullptr};
+  ::EnumWindows(&MatchTopLevelWindow, reinterpret_cast<LPARAM>(&search));
   return search.Found;
 }
 
@@ -73,16 +85,7 @@ HWND TopLevelWindowOf(DWORD processId) {
 bool Painted(HWND window) {
   if (::GetUpdateRect(window, nullptr, FALSE)) return false;
   bool painted = true;
-  ::EnumChildWindows(
-      window,
-      [](HWND child, LPARAM data) -> BOOL {
-        if (::IsWindowVisible(child) && ::GetUpdateRect(child, nullptr, FALSE)) {
-          *reinterpret_cast<bool*>(data) = false;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&painted));
+  ::EnumChildWindows(window, &FindUnpaintedChild, reinterpret_cast<LPARAM>(&painted));
   return painted;
 }
 

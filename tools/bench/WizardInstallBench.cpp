@@ -106,37 +106,39 @@ private:
   std::optional<TProcessCpu> cpu_;
 };
 
+struct TButtonSearch {
+  DWORD Process;
+  HWND Best = nullptr;
+  LONG BestLeft = -1;
+};
+
+// Callbacks of the system's: its calling convention, which a 32-bit build tells apart from a
+// lambda's.
+BOOL CALLBACK MatchRightmostButton(HWND child, LPARAM data) {
+  auto& found = *reinterpret_cast<TButtonSearch*>(data);
+  wchar_t className[64] = {};
+  ::GetClassNameW(child, className, 64);
+  RECT rect{};
+  ::GetWindowRect(child, &rect);
+  if (std::wstring(className) == L"TKorVISTAButton" && ::IsWindowVisible(child) && rect.left > found.BestLeft) {
+    found.Best = child;
+    found.BestLeft = rect.left;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK SearchProcessWindow(HWND top, LPARAM data) {
+  auto& search = *reinterpret_cast<TButtonSearch*>(data);
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(top, &owner);
+  if (owner == search.Process) ::EnumChildWindows(top, &MatchRightmostButton, data);
+  return TRUE;
+}
+
 // The wizard's footer button on the right: its window text is its caption.
 HWND NextButtonOf(DWORD processId) {
-  struct TSearch {
-    DWORD Process;
-    HWND Best = nullptr;
-    LONG BestLeft = -1;
-  } search{processId};
-  ::EnumWindows(
-      [](HWND top, LPARAM data) -> BOOL {
-        auto& s = *reinterpret_cast<TSearch*>(data);
-        DWORD owner = 0;
-        ::GetWindowThreadProcessId(top, &owner);
-        if (owner != s.Process) return TRUE;
-        ::EnumChildWindows(
-            top,
-            [](HWND child, LPARAM inner) -> BOOL {
-              auto& found = *reinterpret_cast<TSearch*>(inner);
-              wchar_t className[64] = {};
-              ::GetClassNameW(child, className, 64);
-              RECT rect{};
-              ::GetWindowRect(child, &rect);
-              if (std::wstring(className) == L"TKorVISTAButton" && ::IsWindowVisible(child) && rect.left > found.BestLeft) {
-                found.Best = child;
-                found.BestLeft = rect.left;
-              }
-              return TRUE;
-            },
-            data);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  TButtonSearch search{processId};
+  ::EnumWindows(&SearchProcessWindow, reinterpret_cast<LPARAM>(&search));
   return search.Best;
 }
 

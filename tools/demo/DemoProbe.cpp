@@ -66,20 +66,23 @@ std::wstring ClassOf(HWND window) {
   return name;
 }
 
+struct TDescendantSearch {
+  const wchar_t* ClassName;
+  std::vector<HWND> Found;
+};
+
+// A callback of the system's: its calling convention, which a 32-bit build tells apart from a
+// lambda's.
+BOOL CALLBACK CollectDescendant(HWND window, LPARAM data) {
+  auto& found = *reinterpret_cast<TDescendantSearch*>(data);
+  if (ClassOf(window) == found.ClassName) found.Found.push_back(window);
+  return TRUE;
+}
+
 // Every window inside `parent`, at any depth, of the window class `className`.
 std::vector<HWND> Descendants(HWND parent, const wchar_t* className) {
-  struct TSearch {
-    const wchar_t* ClassName;
-    std::vector<HWND> Found;
-  } search{className, {}};
-  ::EnumChildWindows(
-      parent,
-      [](HWND window, LPARAM data) -> BOOL {
-        auto& found = *reinterpret_cast<TSearch*>(data);
-        if (ClassOf(window) == found.ClassName) found.Found.push_back(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  TDescendantSearch search{className, {}};
+  ::EnumChildWindows(parent, &CollectDescendant, reinterpret_cast<LPARAM>(&search));
   return search.Found;
 }
 

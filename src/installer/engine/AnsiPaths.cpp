@@ -50,7 +50,11 @@ size_t RootLength(const std::wstring& path) {
 // exist (`missing` then set) or the system cannot say. Where the volume keeps no short names, the
 // system gives the long name.
 std::optional<std::wstring> ShortNameOf(const std::wstring& path, bool& missing) {
-  const TShortPathFunction lookUp = shortPathFunction != nullptr ? shortPathFunction : ::GetShortPathNameW;
+  // The system's function has the system's calling convention, which a 32-bit build tells apart.
+  const auto lookUp = [](const wchar_t* longPath, wchar_t* shortPath, DWORD size) {
+    return shortPathFunction != nullptr ? shortPathFunction(longPath, shortPath, size)
+                                        : ::GetShortPathNameW(longPath, shortPath, size);
+  };
   std::vector<wchar_t> buffer(MAX_PATH + 1);
   DWORD length = lookUp(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
   if (length >= buffer.size()) {
