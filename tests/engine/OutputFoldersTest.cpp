@@ -76,7 +76,8 @@ TEST_F(OutputFolders, CheckSaysWhetherEachFolderIsThereWillBeMadeOrCannotBe) {
        L"redirects "
        L"the compiler's writes: the install will make its VirtualStore copy " +
            storeRoot + L"\\sys\\KVCL\\Bpl"},
-      {"there but not writable", L"Z:\\sys\\", false, false, L"the package folder Z:\\sys\\ exists and can be written"},
+      {"there but not writable", L"Z:\\sys\\", false, false, L"the package folder Z:\\sys\\ cannot be written by this user, and Windows redirects no writes there: let "
+       L"this user write in it, then run the installer again"},
       {"there, not writable, redirected", L"Z:\\sys\\", true, true,
        L"the package folder Z:\\sys\\ cannot be written by this user, but Windows redirects the compiler's writes to " +
            storeRoot + L"\\sys, where the installer and Delphi look too"},

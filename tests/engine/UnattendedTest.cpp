@@ -70,12 +70,22 @@ TEST_F(Unattended, InstallThenVerifyThenUninstallThenVerify) {
   EXPECT_TRUE(Said(L"OK: \"Known Packages\" holds " + BplDir() + L"KorButtonsD7Dsgn.bpl as \"KVCL Buttons Components\""));
   // All packages were not installed.
   EXPECT_EQ(Run({L"verify"}), ueFailed);
-  EXPECT_TRUE(Said(L"PROBLEM: the package file " + BplDir() + L"KorLabelsD7R.bpl"));
+  EXPECT_TRUE(Said(L"PROBLEM: the package file " + BplDir() + L"KorLabelsD7R.bpl is missing: install first"));
+  EXPECT_TRUE(Said(L"PROBLEM: \"Known Packages\" does not hold " + BplDir() +
+                   L"KorLabelsD7Dsgn.bpl: Delphi 7 does not load the package; run the install"));
+  // A description the package does not carry: what it says instead, and what mends it.
+  const std::wstring known = L"Software\\Borland\\Delphi\\7.0\\Known Packages";
+  TRegistryKey(machine.RegistryRoot(), known).WriteString(BplDir() + L"KorButtonsD7Dsgn.bpl", L"An old description");
+  EXPECT_EQ(Run({L"verify", L"-packages", L"KorButtons"}), ueFailed);
+  EXPECT_TRUE(Said(L"PROBLEM: \"Known Packages\" holds " + BplDir() + L"KorButtonsD7Dsgn.bpl as \"An old description\", "
+                   L"but the package says \"KVCL Buttons Components\": run the install again, which writes what the "
+                   L"package says"));
 
   EXPECT_EQ(Run({L"uninstall"}), ueDone);
   EXPECT_TRUE(Said(L"Deleting 'Search Path' Registry Entry..."));
   EXPECT_EQ(Run({L"verify", L"-packages", L"KorButtons"}), ueFailed);
-  EXPECT_TRUE(Said(L"PROBLEM: \"Search Path\" holds " + machine.LibraryDir() + L"Source"));
+  EXPECT_TRUE(Said(L"PROBLEM: \"Search Path\" does not hold " + machine.LibraryDir() +
+                   L"Source: Delphi 7 does not find the library's units; run the install"));
 }
 
 TEST_F(Unattended, ACompileErrorIsExitCodeOneWithTheFailingLine) {
@@ -171,7 +181,8 @@ TEST_F(Unattended, AnOpenIdeStopsTheInstallAndIsReportedByCheck) {
   EXPECT_EQ(lines.back(), L"Vous devez fermer Delphi avant toute op\u00e9ration.");
   EXPECT_FALSE(vcl::FileExists(machine.LibraryDir() + L"Packages\\D7\\KorCoreD7R.cfg"));
   EXPECT_EQ(Run({L"check"}), ueIdeRunning);
-  EXPECT_TRUE(Said(L"PROBLEM: no Delphi IDE is running"));
+  EXPECT_TRUE(Said(L"PROBLEM: a Delphi IDE is running, and it would write its settings over the install's when it "
+                   L"closes: close it, then run the installer again"));
 }
 
 TEST_F(Unattended, CheckFindsWhatWouldStopAnInstallAndChangesNothing) {
@@ -184,7 +195,7 @@ TEST_F(Unattended, CheckFindsWhatWouldStopAnInstallAndChangesNothing) {
     const char* Name;
     std::function<void()> Break;
     std::function<void()> Repair;
-    const wchar_t* Problem;
+    std::wstring Problem;
   };
   const std::wstring project = machine.LibraryDir() + L"Packages\\D7\\KorButtonsD7Dsgn.dpk";
   const std::string projectText = test::ReadBytes(project);
@@ -196,7 +207,8 @@ TEST_F(Unattended, CheckFindsWhatWouldStopAnInstallAndChangesNothing) {
        [&] { TRegistryKey(machine.RegistryRoot(), environmentKey).WriteString(L"PATH", bpl + L";$(PATH)"); },
        L"is not on the PATH Delphi 7 loads packages from"},
       {"missing project", [&] { ::DeleteFileW(project.c_str()); }, [&] { test::WriteBytes(project, projectText); },
-       L"(missing: KorButtonsD7Dsgn.dpk)"},
+       L"PROBLEM: the library lacks projects in " + machine.LibraryDir() + L"Packages\\D7\\ (missing: "
+       L"KorButtonsD7Dsgn.dpk): extract the whole archive again, then run the installer from the extracted folder"},
       {"package folder is a file",
        [&] {
          ::RemoveDirectoryW(folder.c_str());
@@ -414,7 +426,10 @@ TEST_F(Unattended, StaleAndDisabledRegistrationsAreMendedByTheInstallAndNamedByC
   {
     const test::TDeniedRegistryKey locked(machine.RegistryRoot(), base + L"Disabled Packages", KEY_READ);
     EXPECT_EQ(Run({L"check", L"-packages", L"KorButtons"}), ueFailed);
-    EXPECT_TRUE(Said(L"PROBLEM: the registry key HKEY_CURRENT_USER\\" + base + L"Disabled Packages can be written"));
+    EXPECT_TRUE(Said(L"PROBLEM: the registry key HKEY_CURRENT_USER\\" + base +
+                     L"Disabled Packages cannot be written by this user, and the install registers the library there: "
+                     L"give this user full control of the key (the registry editor's Permissions), then run the "
+                     L"installer again"));
   }
 
   EXPECT_EQ(Run({L"install", L"-packages", L"KorButtons"}), ueDone);
@@ -441,7 +456,9 @@ protected:
 
 TEST_F(UnattendedWithoutCompiler, CheckReportsTheMissingCompiler) {
   EXPECT_EQ(Run({L"check"}), ueFailed);
-  EXPECT_TRUE(Said(L"PROBLEM: the compiler "));
+  EXPECT_TRUE(Said(L"PROBLEM: the compiler " + machine.Ide(70).CompilerPath +
+                   L" is missing, and the install builds the packages with it: install Delphi 7 with its command-line "
+                   L"tools, or repair it"));
   EXPECT_TRUE(Said(L"OK: the resource compiler "));
 }
 

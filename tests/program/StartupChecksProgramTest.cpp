@@ -256,7 +256,7 @@ TEST_F(StartupChecksUnattended, AnInstallerWithoutItsLibraryIsOneLine) {
   EXPECT_EQ(SearchPath(), searchPathBefore);
   EXPECT_TRUE(test::UserValues(test::BorlandKey(L"7") + L"Known Packages").empty());
   EXPECT_EQ(Run(L"verify"), 1);
-  EXPECT_NE(Output().find(L"PROBLEM: \"Search Path\" holds "), std::wstring::npos) << "verify did not run";
+  EXPECT_NE(Output().find(L"PROBLEM: \"Search Path\" does not hold "), std::wstring::npos) << "verify did not run";
   EXPECT_EQ(Output().find(L"the library's folders"), std::wstring::npos);
 }
 

@@ -66,7 +66,8 @@ TEST_F(UnattendedProgram, AScriptReadsTheLinesAndTheExitCodes) {
   EXPECT_FALSE(Said("PROBLEM: "));
   EXPECT_EQ(Run(L"uninstall"), 0);
   EXPECT_EQ(Run(L"verify -packages KorButtons"), 1);
-  EXPECT_TRUE(Said(Utf8(L"PROBLEM: \"Search Path\" holds " + machine.LibraryDir() + L"Source")));
+  EXPECT_TRUE(Said(Utf8(L"PROBLEM: \"Search Path\" does not hold " + machine.LibraryDir() +
+                        L"Source: Delphi 7 does not find the library's units; run the install")));
 }
 
 // A copy of a library package registered from another folder, and one the IDE switched off: check

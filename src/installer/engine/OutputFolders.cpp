@@ -146,7 +146,8 @@ TFolderFinding FolderFinding(const std::wstring& name, const std::wstring& folde
     if (!copy.empty() && CopyTakesWrites(copy))
       return {true, name + L" cannot be written by this user, but " + redirected + L" to " + copy +
                         L", where the installer and Delphi look too"};
-    return {false, name + L" exists and can be written"};
+    return {false, name + L" cannot be written by this user, and Windows redirects no writes there: let this "
+                   L"user write in it, then run the installer again"};
   }
   if (!copy.empty() && vcl::DirectoryExists(copy)) {
     if (FolderTakesFiles(copy + L"\\"))

@@ -82,9 +82,15 @@ std::vector<int> GroupStates(const std::vector<std::wstring>& packages) {
 class TFindings {
 public:
   explicit TFindings(TLog& log) : log_(log) {}
+  // A finding that only ever is one kind, or whose text says which it is.
   void Report(bool ok, const std::wstring& text) {
     log_.Line((ok ? L"OK: " : L"PROBLEM: ") + text);
     if (!ok) ++problems_;
+  }
+  // A claim that holds or not: a problem says what is wrong, and what to do where that is known,
+  // instead of the claim that failed.
+  void Report(bool ok, const std::wstring& okText, const std::wstring& problemText) {
+    Report(ok, ok ? okText : problemText);
   }
   int Problems() const { return problems_; }
 
@@ -108,12 +114,19 @@ int Check(const TPackageBuild& build, const TUnattendedEnvironment& environment,
           const std::vector<std::wstring>& neverStarted, TLog& log) {
   TFindings findings(log);
   const TDelphiCompiler& ide = build.Compiler;
-  findings.Report(vcl::DirectoryExists(ide.RootDir + L"\\"), ide.Name + L" is installed in " + ide.RootDir);
+  findings.Report(vcl::DirectoryExists(ide.RootDir + L"\\"), ide.Name + L" is installed in " + ide.RootDir,
+                  ide.Name + L"'s settings name the folder " + ide.RootDir + L", which does not exist: repair or "
+                  L"reinstall " + ide.Name + L", then run the installer again");
   // Another IDE the user may have meant: not the one checked, so not a problem of this install.
   for (const std::wstring& name : neverStarted) findings.Report(true, NeverStartedLine(name));
-  findings.Report(vcl::FileExists(ide.CompilerPath), L"the compiler " + ide.CompilerPath);
-  const std::wstring resourceCompiler = ide.RootDir + L"\\Bin\\brcc32.exe";
-  findings.Report(vcl::FileExists(resourceCompiler), L"the resource compiler " + resourceCompiler);
+  // The install builds every package with the IDE's own tools.
+  const auto tool = [&](const wchar_t* what, const std::wstring& path) {
+    findings.Report(vcl::FileExists(path), std::wstring(L"the ") + what + L" " + path,
+                    std::wstring(L"the ") + what + L" " + path + L" is missing, and the install builds the packages "
+                    L"with it: install " + ide.Name + L" with its command-line tools, or repair it");
+  };
+  tool(L"compiler", ide.CompilerPath);
+  tool(L"resource compiler", ide.RootDir + L"\\Bin\\brcc32.exe");
   for (const auto& [ok, text] : ToolPathFindings(TToolPaths(build.LibraryDir, ide))) findings.Report(ok, text);
   if (!vcl::DirectoryExists(build.ProjectsDir())) {
     // One line for the folder, not one name for each of its projects.
@@ -124,10 +137,14 @@ int Check(const TPackageBuild& build, const TUnattendedEnvironment& environment,
       if (!vcl::FileExists(build.ProjectsDir() + project.Name + L".dpk")) missing.push_back(project.Name + L".dpk");
     std::wstring missingText;
     for (const std::wstring& name : missing) missingText += (missingText.empty() ? L"" : L", ") + name;
-    findings.Report(missing.empty(), L"the projects in " + build.ProjectsDir() +
-                                         (missing.empty() ? L"" : L" (missing: " + missingText + L")"));
+    findings.Report(missing.empty(), L"the projects in " + build.ProjectsDir(),
+                    L"the library lacks projects in " + build.ProjectsDir() + L" (missing: " + missingText +
+                        L"): extract the whole archive again, then run the installer from the extracted folder");
     findings.Report(FolderTakesFiles(build.ProjectsDir()),
-                    L"the projects folder " + build.ProjectsDir() + L" can be written (option files, version resources)");
+                    L"the projects folder " + build.ProjectsDir() + L" can be written (option files, version resources)",
+                    L"the projects folder " + build.ProjectsDir() + L" cannot be written, and the install writes the "
+                    L"option files and version resources there: let this user write in it, or extract the library "
+                    L"into a folder this user may write");
   }
   for (const TFolderFinding& finding : CheckOutputFolders(build, machine.Store)) findings.Report(finding.Ok, finding.Text);
   const TVirtualStore& store = machine.Store;
@@ -165,12 +182,18 @@ int Check(const TPackageBuild& build, const TUnattendedEnvironment& environment,
   if (std::any_of(stale.begin(), stale.end(),
                   [](const TStaleRegistration& value) { return value.Key == kDisabledPackagesKey; }))
     keys.push_back(kDisabledPackagesKey);
-  for (const wchar_t* key : keys)
-    findings.Report(KeyTakesValues(ide.RegistryRoot, base, key),
-                    L"the registry key HKEY_CURRENT_USER\\" + base + key + L" can be written");
+  for (const wchar_t* key : keys) {
+    const std::wstring name = L"the registry key HKEY_CURRENT_USER\\" + base + key;
+    findings.Report(KeyTakesValues(ide.RegistryRoot, base, key), name + L" can be written",
+                    name + L" cannot be written by this user, and the install registers the library there: give "
+                    L"this user full control of the key (the registry editor's Permissions), then run the installer "
+                    L"again");
+  }
   for (const TStaleRegistration& value : stale) findings.Report(true, StaleWillBeRemovedText(value));
   const bool running = environment.IsDelphiRunning && environment.IsDelphiRunning();
-  findings.Report(!running, L"no Delphi IDE is running");
+  findings.Report(!running, L"no Delphi IDE is running",
+                  L"a Delphi IDE is running, and it would write its settings over the install's when it closes: "
+                  L"close it, then run the installer again");
   if (running) return ueIdeRunning;
   return findings.Problems() == 0 ? ueDone : ueFailed;
 }
@@ -189,14 +212,16 @@ int Verify(const TPackageBuild& build, const TLoadEnvironment& machine, TLog& lo
     heldForm = folder;
     break;
   }
-  findings.Report(!heldForm.empty(),
-                  L"\"Search Path\" holds " + (heldForm.empty() ? build.LibraryDir : heldForm) + L"Source");
+  findings.Report(!heldForm.empty(), L"\"Search Path\" holds " + heldForm + L"Source",
+                  L"\"Search Path\" does not hold " + build.LibraryDir + L"Source: " + ide.Name +
+                      L" does not find the library's units; run the install");
   const TVirtualStore& store = machine.Store;
   std::vector<std::wstring> loadable;  // registered design packages that can be read
   for (const std::wstring& package : build.Packages) {
     for (const wchar_t* kind : {L"R.bpl", L"R.dcp"}) {
       const std::wstring file = ide.BplDir + package + build.Tags.PackageSuffix + kind;
-      findings.Report(store.Exists(file), L"the package file " + file);
+      findings.Report(store.Exists(file), L"the package file " + file,
+                      L"the package file " + file + L" is missing: install first");
     }
     if (!TPackageBuild::HasDesignProject(package)) continue;
     const std::wstring design = ide.BplDir + build.ProjectName(package, false) + L".bpl";
@@ -209,7 +234,8 @@ int Verify(const TPackageBuild& build, const TLoadEnvironment& machine, TLog& lo
       if (isRegistered) break;
     }
     if (!isRegistered) {
-      findings.Report(false, L"\"Known Packages\" holds " + design);
+      findings.Report(false, L"\"Known Packages\" does not hold " + design + L": " + ide.Name +
+                                 L" does not load the package; run the install");
       continue;
     }
     std::wstring description;
@@ -218,13 +244,15 @@ int Verify(const TPackageBuild& build, const TLoadEnvironment& machine, TLog& lo
       description = GetPackageDescription(builtFile.empty() ? design : builtFile);
       loadable.push_back(design);
     } catch (const vcl::Exception& error) {
-      findings.Report(false, L"\"Known Packages\" holds " + registeredName + L", but " + error.Message());
+      findings.Report(false, L"\"Known Packages\" holds " + registeredName + L", but " + error.Message() +
+                                 L" Run the install again, which builds the package anew");
       continue;
     }
     const std::wstring expected = description.empty() ? kUntitledPackageText : description;
-    findings.Report(registered == expected,
-                    L"\"Known Packages\" holds " + registeredName + L" as \"" + registered + L"\"" +
-                        (registered == expected ? L"" : L", the package says \"" + expected + L"\""));
+    const std::wstring holds = L"\"Known Packages\" holds " + registeredName + L" as \"" + registered + L"\"";
+    findings.Report(registered == expected, holds,
+                    holds + L", but the package says \"" + expected + L"\": run the install again, which writes "
+                    L"what the package says");
   }
   // The install's own value is named in the form it gave Delphi the package folder.
   for (const TStaleRegistration& stale : FindStaleRegistrations(ForTools(build, toolPaths).Compiler, machine,
@@ -236,11 +264,21 @@ int Verify(const TPackageBuild& build, const TLoadEnvironment& machine, TLog& lo
       CheckPackagesLoad(loadable, search, TLibraryFiles::Of(build, LibraryPackageNames(), true));
   std::wstring folders;
   for (const std::wstring& folder : search.Folders()) folders += (folders.empty() ? L"" : L"; ") + folder;
-  for (const TMissingModule& missing : report.Missing)
-    findings.Report(false, missing.NeededBy + L" needs " + missing.Module + L", which Delphi will not find in: " + folders);
+  for (const TMissingModule& missing : report.Missing) {
+    // Most often the module is one the install built: its folder is what Delphi's PATH lacks.
+    const std::wstring remedy =
+        store.Exists(ide.BplDir + missing.Module)
+            ? L"add " + PathEntryOf(ide.BplDir) + L", which holds it, to the PATH, or to the PATH of Delphi's "
+              L"Environment Variables"
+            : L"it is in none of them, nor in the package folder: run the install (a package of the library), or "
+              L"repair what provides it";
+    findings.Report(false, missing.NeededBy + L" needs " + missing.Module + L", which Delphi will not find in: " +
+                               folders + L". To mend it, " + remedy);
+  }
   for (const TRefusedModule& refused : report.Refused) findings.Report(false, RefusalText(refused));
   for (const TUnreadableModule& unreadable : report.Unreadable)
-    findings.Report(false, L"cannot read the imports of " + unreadable.Path + L" (" + unreadable.Reason + L")");
+    findings.Report(false, L"cannot read the imports of " + unreadable.Path + L" (" + unreadable.Reason +
+                               L"): Delphi may not load it either; run the install again, which builds it anew");
   for (const TOlderCopy& copy : report.OlderCopies) findings.Report(false, OlderCopyText(copy, TCopyMoment::Installed));
   if (report.Loads() && !loadable.empty())
     findings.Report(true, L"Delphi finds every module the registered packages need");
