@@ -50,6 +50,16 @@ protected:
   }
 
   // What the footer and the pages show: "page|next caption|previous button|mode".
+  // Installs the buttons' group alone, on to the end page.
+  void InstallTheButtons(const test::TSimulatedMachine& machine) {
+    Open(machine);
+    for (int i = 0; i < 3; ++i) Next();
+    for (TTreeNode* node = form->PackageView->Items().GetFirstNode(); node != nullptr; node = node->GetNextSibling())
+      node->SetStateIndex(node->Text() == L"Kor Buttons" ? kStateChecked : kStateUnchecked);
+    Next();
+    Next();
+    ASSERT_EQ(State(), "5|Fermer|hidden|1");
+  }
   std::string State() const {
     std::string state = std::to_string(form->MainPageList->GetActivePageIndex()) + "|" +
                         test::Ansi(form->NextButton->Caption()) + "|";
@@ -503,16 +513,6 @@ TEST_F(MainForm, AClickWaitingWhenTheProcessBeginsStartsNoSecondRun) {
 
 class MainFormEndText : public MainForm {
 protected:
-  // Installs the buttons' group alone, on to the end page.
-  void InstallTheButtons(const test::TSimulatedMachine& machine) {
-    Open(machine);
-    for (int i = 0; i < 3; ++i) Next();
-    for (TTreeNode* node = form->PackageView->Items().GetFirstNode(); node != nullptr; node = node->GetNextSibling())
-      node->SetStateIndex(node->Text() == L"Kor Buttons" ? kStateChecked : kStateUnchecked);
-    Next();
-    Next();
-    ASSERT_EQ(State(), "5|Fermer|hidden|1");
-  }
   // The process log holds the line, in the warning colour.
   void ExpectWarning(const std::wstring& warning) const {
     int found = -1;
@@ -620,13 +620,8 @@ TEST_F(MainForm, TheModeWithoutAWindowLogsWhatTheWizardsProcessLogShows) {
   test::TSimulatedMachine windowed;
   test::TSimulatedMachine silent;
   const test::TScopedEnvironment script(L"KVCL_SIM_DCC32", L"@KorButtonsD7R showcase\n@KorButtonsD7Dsgn hint");
-  Open(windowed);
-  for (int i = 0; i < 3; ++i) Next();
-  for (TTreeNode* node = form->PackageView->Items().GetFirstNode(); node != nullptr; node = node->GetNextSibling())
-    node->SetStateIndex(node->Text() == L"Kor Buttons" ? kStateChecked : kStateUnchecked);
-  Next();
-  Next();
-  ASSERT_EQ(State(), "5|Fermer|hidden|1");
+  InstallTheButtons(windowed);
+  if (HasFatalFailure()) return;
   std::vector<std::wstring> wizardLog;
   for (int i = 0; i < form->ProcessLog->Lines().Count(); ++i) wizardLog.push_back(form->ProcessLog->Lines()[i]);
 
