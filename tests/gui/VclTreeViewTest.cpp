@@ -293,15 +293,8 @@ TEST(TreeViewResources, LeavesNoGdiObjectsBehind) {
     TComponent::Free(states);
     test::PumpMessages();
   };
-  // The common controls make their lasting objects once; one may still be on its way when counted,
-  // so five more trees must not leave more than that one behind: a leak would leave five.
-  build();
-  build();
-  test::PumpFor(50);
-  const int before = test::GdiObjectCount();
-  for (int i = 0; i < 5; ++i) build();
-  test::PumpFor(50);
-  EXPECT_LE(test::GdiObjectCount(), before + 1);
+  // A leak of one object per tree would leave twenty.
+  EXPECT_LE(test::GdiObjectsLeftAfter(build, 20), 4);
 }
 
 }  // namespace

@@ -258,4 +258,14 @@ int GdiObjectCount() {
   return reported > 0 ? reported : CountGdiHandleTableEntries();
 }
 
+int GdiObjectsLeftAfter(const std::function<void()>& round, int rounds) {
+  round();
+  round();
+  PumpFor(50);
+  const int before = GdiObjectCount();
+  for (int i = 0; i < rounds; ++i) round();
+  PumpFor(50);
+  return GdiObjectCount() - before;
+}
+
 }  // namespace test

@@ -77,5 +77,11 @@ std::string ColorText(vcl::TColor color);
 
 // GDI objects the process holds now.
 int GdiObjectCount();
+// How many more GDI objects the process holds after `rounds` runs of `round` than before them,
+// after two runs to warm up. A native control's library makes a few objects on its own time (a
+// cached window DC, a font for its first painting of a kind), and under load one of those can
+// fall between two counts whatever the code under test does; a leak grows with every round, so a
+// test allows a few objects over many rounds.
+int GdiObjectsLeftAfter(const std::function<void()>& round, int rounds);
 
 }  // namespace test
