@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 
+#include "ModuleImports.h"
 #include "TextFiles.h"
 #include "vcl/OwnedHandle.h"
 #include "vcl/SysUtils.h"
@@ -139,10 +140,18 @@ std::wstring TTempFolder::Make(const std::wstring& relative) const {
 }
 
 TScopedEnvironment::TScopedEnvironment(std::wstring name, const std::wstring& value) : name_(std::move(name)) {
+  const DWORD needed = ::GetEnvironmentVariableW(name_.c_str(), nullptr, 0);
+  if (needed > 0) {
+    std::wstring before(needed, L'\0');
+    const DWORD length = ::GetEnvironmentVariableW(name_.c_str(), before.data(), needed);
+    if (length < needed) before_ = before.substr(0, length);
+  }
   ::SetEnvironmentVariableW(name_.c_str(), value.c_str());
 }
 
-TScopedEnvironment::~TScopedEnvironment() { ::SetEnvironmentVariableW(name_.c_str(), nullptr); }
+TScopedEnvironment::~TScopedEnvironment() {
+  ::SetEnvironmentVariableW(name_.c_str(), before_ ? before_->c_str() : nullptr);
+}
 
 void TRecordingHost::ProcessMessages() {
   ++Pumps;
@@ -359,6 +368,23 @@ std::wstring BinFolder() {
   wchar_t path[MAX_PATH * 4] = {};
   ::GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
   return vcl::ExtractFilePath(path);
+}
+
+std::wstring OtherBitnessBinFolder(const std::wstring& program) {
+  std::wstring folder;
+  if (const DWORD needed = ::GetEnvironmentVariableW(L"KVCL_OTHER_BITNESS_BIN", nullptr, 0); needed > 0) {
+    folder.resize(needed);
+    folder.resize(::GetEnvironmentVariableW(L"KVCL_OTHER_BITNESS_BIN", folder.data(), needed));
+    if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+  } else {
+    // BinFolder() is ROOT\TREE\bin\: the other build lies beside its tree.
+    const std::wstring tree = vcl::ExtractFilePath(BinFolder().substr(0, BinFolder().size() - 1));
+    const std::wstring root = vcl::ExtractFilePath(tree.substr(0, tree.size() - 1));
+    folder = root + (kThisBuildIs64Bit ? L"build32" : L"build") + L"\\bin\\";
+  }
+  // Only a program of the other bitness will do: a stale tree of another kind tests nothing.
+  const TModuleImports imports = ReadModuleImportsFromFile(folder + program);
+  return imports.Ok && imports.Is64Bit != kThisBuildIs64Bit ? folder : std::wstring();
 }
 
 std::string ReadBytes(const std::wstring& path) {
