@@ -3,7 +3,6 @@
 
 #include "TestSupport.h"
 
-#include "ModuleImports.h"
 #include "TextFiles.h"
 #include "vcl/OwnedHandle.h"
 #include "vcl/SysUtils.h"
@@ -12,6 +11,7 @@
 #include <objbase.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -382,9 +382,16 @@ std::wstring OtherBitnessBinFolder(const std::wstring& program) {
     const std::wstring root = vcl::ExtractFilePath(tree.substr(0, tree.size() - 1));
     folder = root + (kThisBuildIs64Bit ? L"build32" : L"build") + L"\\bin\\";
   }
-  // Only a program of the other bitness will do: a stale tree of another kind tests nothing.
-  const TModuleImports imports = ReadModuleImportsFromFile(folder + program);
-  return imports.Ok && imports.Is64Bit != kThisBuildIs64Bit ? folder : std::wstring();
+  // Only a program of the other bitness will do: a stale tree of another kind tests nothing. Its
+  // processor is read here from the file header, apart from the engine's module readers under test.
+  const std::optional<std::string> bytes = ReadFileBytes(folder + program);
+  if (!bytes || bytes->size() < 0x40 || bytes->compare(0, 2, "MZ") != 0) return {};
+  DWORD headers = 0;
+  std::memcpy(&headers, bytes->data() + 0x3C, sizeof headers);
+  WORD machine = 0;
+  if (headers > bytes->size() - 6 || bytes->compare(headers, 4, std::string("PE\0\0", 4)) != 0) return {};
+  std::memcpy(&machine, bytes->data() + headers + 4, sizeof machine);
+  return machine == (kThisBuildIs64Bit ? IMAGE_FILE_MACHINE_I386 : IMAGE_FILE_MACHINE_AMD64) ? folder : std::wstring();
 }
 
 std::string ReadBytes(const std::wstring& path) {
