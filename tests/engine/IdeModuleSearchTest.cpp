@@ -139,7 +139,8 @@ TEST(IdePath, ReadFromTheRegistryAndSearchedInTheLoadersOrder) {
 // 32-bit system folder, but for the subfolders Windows leaves alone; "Sysnative" is the native
 // folder as a 32-bit program names it. A 64-bit installer is shown the folders as they are and
 // redirects as the IDE is redirected; a 32-bit one is redirected by the system itself (not in these
-// stand-in folders: its search is the folders as written).
+// stand-in folders), and names what it finds there as the user finds it, in the 32-bit folder. On
+// 32-bit Windows nothing is redirected.
 TEST(IdeModuleSearch, TheSystemFolderAsThe32BitIdeSeesIt) {
   test::TScratchRegistryKey user;
   test::TScratchRegistryKey machine;
@@ -160,7 +161,8 @@ TEST(IdeModuleSearch, TheSystemFolderAsThe32BitIdeSeesIt) {
   };
   const TCase cases[] = {
       {native + L"Tools", true, wow64 + L"Tools\\foo.dll"},
-      {native + L"Tools", false, native + L"Tools\\foo.dll"},
+      {native + L"Tools", false, wow64 + L"Tools\\foo.dll"},
+      {native + L"drivers\\etc", false, native + L"drivers\\etc\\foo.dll"},
       {upperNative + L"/Tools", true, wow64 + L"Tools\\foo.dll"},
       {native + L"drivers\\etc", true, native + L"drivers\\etc\\foo.dll"},
       {native + L"Catroot2", true, native + L"Catroot2\\foo.dll"},
@@ -181,6 +183,48 @@ TEST(IdeModuleSearch, TheSystemFolderAsThe32BitIdeSeesIt) {
     const TModuleSearch search = IdeModuleSearch(ide, environment);
     EXPECT_EQ(search.Find(L"foo.dll"), c.Found);
     EXPECT_TRUE(search.Searches(c.PathEntry)) << "the package folder's check sees the entry as the search does";
+  }
+  machine.SetString(L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment", L"Path", native + L"Tools");
+  TLoadEnvironment thirtyTwoBitWindows;
+  thirtyTwoBitWindows.System32 = thirtyTwoBitWindows.NativeSystem32 = nativeFolder;
+  thirtyTwoBitWindows.Windows = windows;
+  thirtyTwoBitWindows.InstallerIs64Bit = false;
+  thirtyTwoBitWindows.MachineRoot = machine.Root();
+  EXPECT_EQ(IdeModuleSearch(ide, thirtyTwoBitWindows).Find(L"foo.dll"), native + L"Tools\\foo.dll") << "on 32-bit Windows";
+}
+
+// The same on this machine's own folders, as OfThisMachine gives them to an installer of this
+// build's bitness: a PATH folder under System32 is searched where the IDE finds it and named as the
+// user finds it, in SysWOW64; one under Sysnative in the native folder, which a 64-bit installer
+// names by its own name and a 32-bit one reaches through Sysnative alone.
+TEST(IdeModuleSearch, ThisMachinesSystemFoldersAsThe32BitIdeSeesThem) {
+  wchar_t folder[MAX_PATH] = {};
+  if (::GetSystemWow64DirectoryW(folder, MAX_PATH) == 0) GTEST_SKIP() << "32-bit Windows: one system folder";
+  const std::wstring wow64 = std::wstring(folder) + L"\\";
+  ::GetSystemDirectoryW(folder, MAX_PATH);
+  const std::wstring native = std::wstring(folder) + L"\\";
+  ::GetWindowsDirectoryW(folder, MAX_PATH);
+  const std::wstring sysnative = std::wstring(folder) + L"\\Sysnative\\";
+  // The native folder as this program reaches it.
+  const std::wstring nativeHere = test::kThisBuildIs64Bit ? native : sysnative;
+  const test::TTempFolder scratch;
+  const std::wstring sub = L"kvcl-test-" + std::to_wstring(::GetCurrentProcessId());
+  for (const std::wstring& system : {wow64, nativeHere}) {
+    ASSERT_TRUE(::CreateDirectoryW((system + sub).c_str(), nullptr)) << test::Ansi(system + sub);
+    test::WriteBytes(system + sub + L"\\" + (system == wow64 ? L"wow64.dll" : L"native.dll"), "x");
+  }
+  test::TScratchRegistryKey user;
+  test::TScratchRegistryKey machine;
+  machine.SetString(L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment", L"Path",
+                    native + sub + L";" + sysnative + sub);
+  TLoadEnvironment environment = TLoadEnvironment::OfThisMachine();
+  environment.MachineRoot = machine.Root();
+  const TModuleSearch search = IdeModuleSearch(Delphi7(scratch.Path() + L"Delphi7", user.Root()), environment);
+  EXPECT_TRUE(SameFilePath(search.Find(L"wow64.dll"), wow64 + sub + L"\\wow64.dll")) << test::Ansi(search.Find(L"wow64.dll"));
+  EXPECT_TRUE(SameFilePath(search.Find(L"native.dll"), nativeHere + sub + L"\\native.dll")) << test::Ansi(search.Find(L"native.dll"));
+  for (const std::wstring& system : {wow64, nativeHere}) {
+    ::DeleteFileW((system + sub + L"\\" + (system == wow64 ? L"wow64.dll" : L"native.dll")).c_str());
+    ::RemoveDirectoryW((system + sub).c_str());
   }
 }
 

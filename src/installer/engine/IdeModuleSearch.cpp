@@ -240,17 +240,19 @@ TSystemFolderRedirection TSystemFolderRedirection::Of(const TLoadEnvironment& en
   const std::wstring native = FolderWithoutTrailingBackslash(environment.NativeSystem32);
   const std::wstring wow64 = FolderWithoutTrailingBackslash(environment.System32);
   // Without a 32-bit system folder of its own the system redirects nothing.
-  if (!environment.InstallerIs64Bit || native.empty() || wow64.empty() || SameFilePath(native, wow64)) return redirection;
+  if (native.empty() || wow64.empty() || SameFilePath(native, wow64)) return redirection;
   redirection.native_ = native;
   redirection.wow64_ = wow64;
-  if (!environment.Windows.empty())
+  // A 32-bit installer reaches the native folder only through Sysnative, as the IDE does.
+  if (environment.InstallerIs64Bit && !environment.Windows.empty())
     redirection.sysnative_ = FolderWithoutTrailingBackslash(environment.Windows) + L"\\Sysnative";
   return redirection;
 }
 
 std::wstring TSystemFolderRedirection::AsTheIdeSeesIt(const std::wstring& path) const {
   if (native_.empty()) return path;
-  if (const std::optional<std::wstring> rest = PathUnder(path, sysnative_)) return native_ + *rest;
+  if (!sysnative_.empty())
+    if (const std::optional<std::wstring> rest = PathUnder(path, sysnative_)) return native_ + *rest;
   const std::optional<std::wstring> rest = PathUnder(path, native_);
   if (!rest) return path;
   // The subfolders of the system folder that Windows does not redirect.
