@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -63,6 +65,60 @@ TEST(IdePath, TheIdesOwnSettingElseTheMachinesThenTheUsers) {
     EXPECT_EQ(SplitFolderList(IdePath(sources)), c.Folders);
   }
   ::SetEnvironmentVariableW(L"KVCL_TEST_TOOLS", nullptr);
+}
+
+// The IDE, a 32-bit program started by the shell, a 64-bit one on 64-bit Windows, has its PATH
+// from the shell, which expanded %ProgramFiles% and %CommonProgramFiles% to its own folders; but
+// the IDE itself expands $(ProgramFiles) in its own setting to the 32-bit one. A 32-bit installer
+// has the 32-bit values under those names and the shell's under the W6432 ones; a 64-bit installer
+// has the shell's, and the 32-bit ones under the (x86) names. On 32-bit Windows only the plain
+// names are set. Stand-in values here, so that which name was read shows.
+TEST(IdePath, ProgramFilesAsTheShellAndTheIdeHaveThem) {
+  struct TCase {
+    const char* What;
+    bool SixtyFourBitWindows;
+    std::vector<std::wstring> Folders;
+  };
+  const TCase cases[] = {
+      {"64-bit Windows", true, {L"C:\\Shell64\\A", L"C:\\ShellCommon64\\B", L"AMD64", L"C:\\Ide86\\C", L"C:\\IdeCommon86\\D"}},
+      {"32-bit Windows", false, {L"C:\\Own\\A", L"C:\\OwnCommon\\B", L"x86", L"C:\\Own\\C", L"C:\\OwnCommon\\D"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const test::TScopedEnvironment own(L"ProgramFiles", L"C:\\Own");
+    const test::TScopedEnvironment ownCommon(L"CommonProgramFiles", L"C:\\OwnCommon");
+    const test::TScopedEnvironment ownProcessor(L"PROCESSOR_ARCHITECTURE", L"x86");
+    std::vector<std::unique_ptr<test::TScopedEnvironment>> others;
+    for (const auto& [name, value] : {std::pair(L"ProgramW6432", L"C:\\Shell64"), std::pair(L"CommonProgramW6432", L"C:\\ShellCommon64"),
+                                      std::pair(L"PROCESSOR_ARCHITEW6432", L"AMD64"), std::pair(L"ProgramFiles(x86)", L"C:\\Ide86"),
+                                      std::pair(L"CommonProgramFiles(x86)", L"C:\\IdeCommon86")}) {
+      others.push_back(std::make_unique<test::TScopedEnvironment>(name, value));
+      if (!c.SixtyFourBitWindows) ::SetEnvironmentVariableW(name, nullptr);
+    }
+    TIdePathSources sources;
+    sources.MachinePath = L"%ProgramFiles%\\A;%COMMONPROGRAMFILES%\\B;%Processor_Architecture%";
+    sources.MachinePathExpands = true;
+    sources.IdeOverride = L"$(PATH);$(ProgramFiles)\\C;$(commonprogramfiles)\\D";
+    EXPECT_EQ(SplitFolderList(IdePath(sources)), c.Folders);
+  }
+}
+
+// Other than for those names, %NAME% is expanded as the system expands it: a name that is no
+// variable, a lone or a doubled percent sign, an empty variable.
+TEST(IdePath, ExpandsAsTheSystemExpands) {
+  const test::TScopedEnvironment tools(L"KVCL_TEST_TOOLS", L"C:\\Tools");
+  const test::TScopedEnvironment empty(L"KVCL_TEST_EMPTY", L"");
+  for (const std::wstring path : {L"%KVCL_TEST_TOOLS%\\Bin;%KVCL_TEST_NONE%\\x", L"%KVCL_TEST_NONE%KVCL_TEST_TOOLS%",
+                                  L"%KVCL_TEST_TOOLS%%KVCL_TEST_TOOLS%;100%", L"%%;%;%%KVCL_TEST_TOOLS%%",
+                                  L"a%KVCL_TEST_EMPTY%b;%KVCL_TEST_TOOLS", L"%kvcl_test_tools%;%Path %"}) {
+    SCOPED_TRACE(test::Ansi(path));
+    wchar_t expanded[4096] = {};
+    ASSERT_NE(::ExpandEnvironmentStringsW(path.c_str(), expanded, 4096), 0u);
+    TIdePathSources sources;
+    sources.MachinePath = path;
+    sources.MachinePathExpands = true;
+    EXPECT_EQ(IdePath(sources), expanded);
+  }
 }
 
 // A folder whose backslashes all go is no folder; only a drive's root keeps its backslash, which

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cwctype>
 #include <set>
+#include <span>
+#include <utility>
 
 namespace {
 
@@ -65,24 +67,67 @@ std::vector<std::wstring> KnownDllsOf(HKEY machineRoot) {
   return names;
 }
 
-// %NAME% replaced by the environment variable's value, as the system expands a stored PATH.
-std::wstring ExpandEnvironment(const std::wstring& text) {
-  const DWORD needed = ::ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
-  if (needed == 0) return text;
-  std::wstring expanded(needed, L'\0');
-  const DWORD written = ::ExpandEnvironmentStringsW(text.c_str(), expanded.data(), needed);
-  if (written == 0 || written > needed) return text;
-  expanded.resize(written - 1);
-  return expanded;
-}
-
-std::wstring EnvironmentVariable(const std::wstring& name) {
+// An environment variable of this process; none when it is not set (an empty one is set).
+std::optional<std::wstring> EnvironmentValue(const std::wstring& name) {
+  if (name.empty()) return std::nullopt;
   const DWORD needed = ::GetEnvironmentVariableW(name.c_str(), nullptr, 0);
-  if (needed == 0) return {};
+  if (needed == 0) return std::nullopt;
   std::wstring value(needed, L'\0');
   const DWORD written = ::GetEnvironmentVariableW(name.c_str(), value.data(), needed);
-  value.resize(written < needed ? written : 0);
+  if (written >= needed) return std::nullopt;
+  value.resize(written);
   return value;
+}
+
+// Variables whose value depends on the bitness of the program that reads them, each with the name
+// under which another program finds the value a program of the other bitness has. The shell's (a
+// 64-bit program on 64-bit Windows), as a 32-bit program finds it: set on 64-bit Windows only, for
+// 64-bit programs too.
+constexpr std::pair<const wchar_t*, const wchar_t*> kShellsVariables[] = {
+    {L"ProgramFiles", L"ProgramW6432"},
+    {L"CommonProgramFiles", L"CommonProgramW6432"},
+    {L"PROCESSOR_ARCHITECTURE", L"PROCESSOR_ARCHITEW6432"},
+};
+// The 32-bit IDE's, as a 64-bit program finds it: set on 64-bit Windows only.
+constexpr std::pair<const wchar_t*, const wchar_t*> kIdesVariables[] = {
+    {L"ProgramFiles", L"ProgramFiles(x86)"},
+    {L"CommonProgramFiles", L"CommonProgramFiles(x86)"},
+};
+
+// A variable as the program that `names` stand for had it; none when it is not set.
+std::optional<std::wstring> VariableAsIn(std::span<const std::pair<const wchar_t*, const wchar_t*>> names,
+                                         const std::wstring& name) {
+  for (const auto& [own, other] : names)
+    if (vcl::SameTextAscii(name, own))
+      if (std::optional<std::wstring> value = EnvironmentValue(other)) return value;
+  return EnvironmentValue(name);
+}
+
+// %NAME% replaced by the variable's value as the shell that started the IDE had it: on 64-bit
+// Windows a 64-bit program, which expanded the stored PATH with its own Program Files folders, not
+// those a 32-bit installer is given under their names. As the system expands a stored value: a
+// name that is no variable stays as written, both percent signs too, and the text goes on after it.
+std::wstring ExpandEnvironment(const std::wstring& text) {
+  std::wstring result;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t open = text.find(L'%', at);
+    const size_t close = open == std::wstring::npos ? std::wstring::npos : text.find(L'%', open + 1);
+    if (close == std::wstring::npos) {
+      result += text.substr(at);
+      break;
+    }
+    result += text.substr(at, open - at);
+    const std::optional<std::wstring> value = VariableAsIn(kShellsVariables, text.substr(open + 1, close - open - 1));
+    result += value ? *value : text.substr(open, close + 1 - open);
+    at = close + 1;
+  }
+  return result;
+}
+
+// $(NAME) in the IDE's own setting, an environment variable as the 32-bit IDE has it.
+std::wstring EnvironmentVariable(const std::wstring& name) {
+  return VariableAsIn(kIdesVariables, name).value_or(std::wstring());
 }
 
 std::wstring JoinPaths(const std::wstring& first, const std::wstring& second) {
