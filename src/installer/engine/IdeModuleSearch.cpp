@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <functional>
 #include <set>
 #include <span>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -103,26 +105,38 @@ std::optional<std::wstring> VariableAsIn(std::span<const std::pair<const wchar_t
   return EnvironmentValue(name);
 }
 
-// %NAME% replaced by the variable's value as the shell that started the IDE had it: on 64-bit
-// Windows a 64-bit program, which expanded the stored PATH with its own Program Files folders, not
-// those a 32-bit installer is given under their names. As the system expands a stored value: a
-// name that is no variable stays as written, both percent signs too, and the text goes on after it.
-std::wstring ExpandEnvironment(const std::wstring& text) {
+// `text` with each macro (from `opening` to the next `closing`) replaced by its value: `valueOf`
+// is given the macro as written and its name, and the macro stays as written where it gives none.
+// An opening that nothing closes stays as written, and so does the rest of the text.
+std::wstring ReplaceMacros(const std::wstring& text, std::wstring_view opening, wchar_t closing,
+                           const std::function<std::optional<std::wstring>(const std::wstring& macro,
+                                                                           const std::wstring& name)>& valueOf) {
   std::wstring result;
   size_t at = 0;
   while (at < text.size()) {
-    const size_t open = text.find(L'%', at);
-    const size_t close = open == std::wstring::npos ? std::wstring::npos : text.find(L'%', open + 1);
+    const size_t open = text.find(opening, at);
+    const size_t close = open == std::wstring::npos ? std::wstring::npos : text.find(closing, open + opening.size());
     if (close == std::wstring::npos) {
       result += text.substr(at);
       break;
     }
     result += text.substr(at, open - at);
-    const std::optional<std::wstring> value = VariableAsIn(kShellsVariables, text.substr(open + 1, close - open - 1));
-    result += value ? *value : text.substr(open, close + 1 - open);
+    const std::wstring macro = text.substr(open, close + 1 - open);
+    const std::optional<std::wstring> value = valueOf(macro, text.substr(open + opening.size(), close - open - opening.size()));
+    result += value ? *value : macro;
     at = close + 1;
   }
   return result;
+}
+
+// %NAME% replaced by the variable's value as the shell that started the IDE had it: on 64-bit
+// Windows a 64-bit program, which expanded the stored PATH with its own Program Files folders, not
+// those a 32-bit installer is given under their names. As the system expands a stored value: a
+// name that is no variable stays as written, both percent signs too, and the text goes on after it.
+std::wstring ExpandEnvironment(const std::wstring& text) {
+  return ReplaceMacros(text, L"%", L'%', [](const std::wstring&, const std::wstring& name) {
+    return VariableAsIn(kShellsVariables, name);
+  });
 }
 
 // $(NAME) in the IDE's own setting, an environment variable as the 32-bit IDE has it.
@@ -145,30 +159,12 @@ std::wstring SystemPathOf(const TIdePathSources& sources) {
 // $(NAME) in the IDE's own setting: the root macro, $(PATH), or an environment variable. A name
 // that is none of these stays as written.
 std::wstring ExpandIdeMacros(const std::wstring& text, const TIdePathSources& sources, const std::wstring& systemPath) {
-  std::wstring result;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t open = text.find(L"$(", at);
-    const size_t close = open == std::wstring::npos ? std::wstring::npos : text.find(L')', open + 2);
-    if (close == std::wstring::npos) {
-      result += text.substr(at);
-      break;
-    }
-    result += text.substr(at, open - at);
-    const std::wstring macro = text.substr(open, close + 1 - open);
-    const std::wstring name = text.substr(open + 2, close - open - 2);
-    if (!sources.RootMacro.empty() && vcl::SameTextAscii(macro, sources.RootMacro)) {
-      result += sources.RootDir;
-    } else if (vcl::SameTextAscii(name, L"PATH")) {
-      result += systemPath;
-    } else if (const std::wstring value = name.empty() ? std::wstring() : EnvironmentVariable(name); !value.empty()) {
-      result += value;
-    } else {
-      result += macro;
-    }
-    at = close + 1;
-  }
-  return result;
+  return ReplaceMacros(text, L"$(", L')', [&](const std::wstring& macro, const std::wstring& name) -> std::optional<std::wstring> {
+    if (!sources.RootMacro.empty() && vcl::SameTextAscii(macro, sources.RootMacro)) return sources.RootDir;
+    if (vcl::SameTextAscii(name, L"PATH")) return systemPath;
+    if (std::wstring value = name.empty() ? std::wstring() : EnvironmentVariable(name); !value.empty()) return value;
+    return std::nullopt;
+  });
 }
 
 // What follows `folder` in `path` ("" or "\\REST") when `path` is that folder or lies under it;
