@@ -8,7 +8,9 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <string_view>
 #include <utility>
 
 namespace vcl {
@@ -23,12 +25,23 @@ thread_local TWinControl* g_creating = nullptr;
 TControl* g_captureControl = nullptr;
 
 // The system procedures of the window classes that controls subclass, by our class name.
-std::map<std::wstring, WNDPROC>& SubclassedProcs() {
-  static std::map<std::wstring, WNDPROC> procs;
+std::map<std::wstring, WNDPROC, std::less<>>& SubclassedProcs() {
+  static std::map<std::wstring, WNDPROC, std::less<>> procs;
   return procs;
 }
 
 HINSTANCE ModuleInstance() { return ::GetModuleHandleW(nullptr); }
+
+// A window of ours with no control (yet, or any more): the procedure of the system class a control
+// class copies, else the default. Called from the window procedure, it allocates nothing that
+// could throw.
+LRESULT DefaultWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  wchar_t className[256] = {};
+  ::GetClassNameW(window, className, 256);
+  const auto subclassed = SubclassedProcs().find(std::wstring_view(className));
+  if (subclassed != SubclassedProcs().end()) return ::CallWindowProcW(subclassed->second, window, msg, wParam, lParam);
+  return ::DefWindowProcW(window, msg, wParam, lParam);
+}
 
 TPoint PointOf(LPARAM lParam) { return Point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); }
 LPARAM PackPoint(TPoint point) { return MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)); }
@@ -652,6 +665,8 @@ void TWinControl::DestroyHandle() {
   handle_ = nullptr;  // also cleared by the window's last message
 }
 
+// The system calls it: nothing it runs may throw past it (the 32-bit build's unwinder cannot pass
+// the system's frames, and would end the program), so every error goes to the error box here.
 LRESULT CALLBACK TWinControl::StaticWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* control = reinterpret_cast<TWinControl*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
   if (control == nullptr && g_creating != nullptr) {
@@ -660,14 +675,7 @@ LRESULT CALLBACK TWinControl::StaticWndProc(HWND window, UINT msg, WPARAM wParam
     control->handle_ = window;
     ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
   }
-  if (control == nullptr) {
-    wchar_t className[256] = {};
-    ::GetClassNameW(window, className, 256);
-    const auto subclassed = SubclassedProcs().find(className);
-    if (subclassed != SubclassedProcs().end())
-      return ::CallWindowProcW(subclassed->second, window, msg, wParam, lParam);
-    return ::DefWindowProcW(window, msg, wParam, lParam);
-  }
+  if (control == nullptr) return DefaultWndProc(window, msg, wParam, lParam);
   TMessage message{msg, wParam, lParam, 0};
   try {
     if (control->WindowProc) control->WindowProc(message);

@@ -3,24 +3,25 @@
 
 #include "Forms.h"
 
+#include "CallbackError.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace vcl {
 
 TApplication* Application = nullptr;
 
+// At a callback's boundary nothing may leave it, not even an error of the report itself (the
+// application's OnException, the box's text).
 void HandleException() {
-  if (Application != nullptr) {
-    Application->HandleException();
-    return;
-  }
   try {
-    throw;
+    if (Application == nullptr) throw;
+    Application->HandleException();
   } catch (...) {
-    ::OutputDebugStringW(L"unhandled exception without an application object\n");
+    ::OutputDebugStringW(L"an exception that no error box could show\n");
   }
 }
 
@@ -33,10 +34,18 @@ HICON ProgramIcon(int widthMetric, int heightMetric) {
                                          ::GetSystemMetrics(widthMetric), ::GetSystemMetrics(heightMetric), LR_SHARED));
 }
 
-BOOL CALLBACK CollectEnabledWindow(HWND window, LPARAM list) {
-  if (::IsWindowVisible(window) && ::IsWindowEnabled(window))
-    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-  return TRUE;
+// The shown, enabled windows of a thread, for a modal form to disable.
+struct TEnabledWindows {
+  std::vector<HWND> Found;
+  TCallbackError Error;
+};
+
+BOOL CALLBACK CollectEnabledWindow(HWND window, LPARAM data) {
+  auto& search = *reinterpret_cast<TEnabledWindows*>(data);
+  return search.Error.Guard(FALSE, [&] {
+    if (::IsWindowVisible(window) && ::IsWindowEnabled(window)) search.Found.push_back(window);
+    return TRUE;
+  });
 }
 }  // namespace
 
@@ -190,11 +199,13 @@ int TCustomForm::ShowModal() {
     throw EInvalidOperation(L"Impossible de rendre modale une fen\u00eatre visible");
   if (::GetCapture() != nullptr) ::SendMessageW(::GetCapture(), WM_CANCELMODE, 0, 0);
   ::ReleaseCapture();
+  // Every other window of the program waits while the form is up.
+  TEnabledWindows enabled;
+  ::EnumThreadWindows(::GetCurrentThreadId(), &CollectEnabledWindow, reinterpret_cast<LPARAM>(&enabled));
+  enabled.Error.Rethrow();
+  const std::vector<HWND> disabled = std::move(enabled.Found);
   modal_ = true;
   modalResult_ = mrNone;
-  // Every other window of the program waits while the form is up.
-  std::vector<HWND> disabled;
-  ::EnumThreadWindows(::GetCurrentThreadId(), &CollectEnabledWindow, reinterpret_cast<LPARAM>(&disabled));
   const auto finish = [&] {
     for (HWND window : disabled)
       if (::IsWindow(window)) ::EnableWindow(window, TRUE);

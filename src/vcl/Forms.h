@@ -204,7 +204,8 @@ private:
 // The program's application object (set while one exists).
 extern TApplication* Application;
 
-// Reports the exception being handled through the application (call inside a catch block).
+// Reports the exception being handled through the application (call inside a catch block, such
+// as a callback's boundary); throws nothing.
 void HandleException();
 
 }  // namespace vcl

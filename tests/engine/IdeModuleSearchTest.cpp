@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -63,6 +65,60 @@ TEST(IdePath, TheIdesOwnSettingElseTheMachinesThenTheUsers) {
     EXPECT_EQ(SplitFolderList(IdePath(sources)), c.Folders);
   }
   ::SetEnvironmentVariableW(L"KVCL_TEST_TOOLS", nullptr);
+}
+
+// The IDE, a 32-bit program started by the shell, a 64-bit one on 64-bit Windows, has its PATH
+// from the shell, which expanded %ProgramFiles% and %CommonProgramFiles% to its own folders; but
+// the IDE itself expands $(ProgramFiles) in its own setting to the 32-bit one. A 32-bit installer
+// has the 32-bit values under those names and the shell's under the W6432 ones; a 64-bit installer
+// has the shell's, and the 32-bit ones under the (x86) names. On 32-bit Windows only the plain
+// names are set. Stand-in values here, so that which name was read shows.
+TEST(IdePath, ProgramFilesAsTheShellAndTheIdeHaveThem) {
+  struct TCase {
+    const char* What;
+    bool SixtyFourBitWindows;
+    std::vector<std::wstring> Folders;
+  };
+  const TCase cases[] = {
+      {"64-bit Windows", true, {L"C:\\Shell64\\A", L"C:\\ShellCommon64\\B", L"AMD64", L"C:\\Ide86\\C", L"C:\\IdeCommon86\\D"}},
+      {"32-bit Windows", false, {L"C:\\Own\\A", L"C:\\OwnCommon\\B", L"x86", L"C:\\Own\\C", L"C:\\OwnCommon\\D"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const test::TScopedEnvironment own(L"ProgramFiles", L"C:\\Own");
+    const test::TScopedEnvironment ownCommon(L"CommonProgramFiles", L"C:\\OwnCommon");
+    const test::TScopedEnvironment ownProcessor(L"PROCESSOR_ARCHITECTURE", L"x86");
+    std::vector<std::unique_ptr<test::TScopedEnvironment>> others;
+    for (const auto& [name, value] : {std::pair(L"ProgramW6432", L"C:\\Shell64"), std::pair(L"CommonProgramW6432", L"C:\\ShellCommon64"),
+                                      std::pair(L"PROCESSOR_ARCHITEW6432", L"AMD64"), std::pair(L"ProgramFiles(x86)", L"C:\\Ide86"),
+                                      std::pair(L"CommonProgramFiles(x86)", L"C:\\IdeCommon86")}) {
+      others.push_back(std::make_unique<test::TScopedEnvironment>(name, value));
+      if (!c.SixtyFourBitWindows) ::SetEnvironmentVariableW(name, nullptr);
+    }
+    TIdePathSources sources;
+    sources.MachinePath = L"%ProgramFiles%\\A;%COMMONPROGRAMFILES%\\B;%Processor_Architecture%";
+    sources.MachinePathExpands = true;
+    sources.IdeOverride = L"$(PATH);$(ProgramFiles)\\C;$(commonprogramfiles)\\D";
+    EXPECT_EQ(SplitFolderList(IdePath(sources)), c.Folders);
+  }
+}
+
+// Other than for those names, %NAME% is expanded as the system expands it: a name that is no
+// variable, a lone or a doubled percent sign, an empty variable.
+TEST(IdePath, ExpandsAsTheSystemExpands) {
+  const test::TScopedEnvironment tools(L"KVCL_TEST_TOOLS", L"C:\\Tools");
+  const test::TScopedEnvironment empty(L"KVCL_TEST_EMPTY", L"");
+  for (const std::wstring path : {L"%KVCL_TEST_TOOLS%\\Bin;%KVCL_TEST_NONE%\\x", L"%KVCL_TEST_NONE%KVCL_TEST_TOOLS%",
+                                  L"%KVCL_TEST_TOOLS%%KVCL_TEST_TOOLS%;100%", L"%%;%;%%KVCL_TEST_TOOLS%%",
+                                  L"a%KVCL_TEST_EMPTY%b;%KVCL_TEST_TOOLS", L"%kvcl_test_tools%;%Path %"}) {
+    SCOPED_TRACE(test::Ansi(path));
+    wchar_t expanded[4096] = {};
+    ASSERT_NE(::ExpandEnvironmentStringsW(path.c_str(), expanded, 4096), 0u);
+    TIdePathSources sources;
+    sources.MachinePath = path;
+    sources.MachinePathExpands = true;
+    EXPECT_EQ(IdePath(sources), expanded);
+  }
 }
 
 // A folder whose backslashes all go is no folder; only a drive's root keeps its backslash, which
@@ -139,7 +195,8 @@ TEST(IdePath, ReadFromTheRegistryAndSearchedInTheLoadersOrder) {
 // 32-bit system folder, but for the subfolders Windows leaves alone; "Sysnative" is the native
 // folder as a 32-bit program names it. A 64-bit installer is shown the folders as they are and
 // redirects as the IDE is redirected; a 32-bit one is redirected by the system itself (not in these
-// stand-in folders: its search is the folders as written).
+// stand-in folders), and names what it finds there as the user finds it, in the 32-bit folder. On
+// 32-bit Windows nothing is redirected.
 TEST(IdeModuleSearch, TheSystemFolderAsThe32BitIdeSeesIt) {
   test::TScratchRegistryKey user;
   test::TScratchRegistryKey machine;
@@ -160,7 +217,8 @@ TEST(IdeModuleSearch, TheSystemFolderAsThe32BitIdeSeesIt) {
   };
   const TCase cases[] = {
       {native + L"Tools", true, wow64 + L"Tools\\foo.dll"},
-      {native + L"Tools", false, native + L"Tools\\foo.dll"},
+      {native + L"Tools", false, wow64 + L"Tools\\foo.dll"},
+      {native + L"drivers\\etc", false, native + L"drivers\\etc\\foo.dll"},
       {upperNative + L"/Tools", true, wow64 + L"Tools\\foo.dll"},
       {native + L"drivers\\etc", true, native + L"drivers\\etc\\foo.dll"},
       {native + L"Catroot2", true, native + L"Catroot2\\foo.dll"},
@@ -181,6 +239,48 @@ TEST(IdeModuleSearch, TheSystemFolderAsThe32BitIdeSeesIt) {
     const TModuleSearch search = IdeModuleSearch(ide, environment);
     EXPECT_EQ(search.Find(L"foo.dll"), c.Found);
     EXPECT_TRUE(search.Searches(c.PathEntry)) << "the package folder's check sees the entry as the search does";
+  }
+  machine.SetString(L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment", L"Path", native + L"Tools");
+  TLoadEnvironment thirtyTwoBitWindows;
+  thirtyTwoBitWindows.System32 = thirtyTwoBitWindows.NativeSystem32 = nativeFolder;
+  thirtyTwoBitWindows.Windows = windows;
+  thirtyTwoBitWindows.InstallerIs64Bit = false;
+  thirtyTwoBitWindows.MachineRoot = machine.Root();
+  EXPECT_EQ(IdeModuleSearch(ide, thirtyTwoBitWindows).Find(L"foo.dll"), native + L"Tools\\foo.dll") << "on 32-bit Windows";
+}
+
+// The same on this machine's own folders, as OfThisMachine gives them to an installer of this
+// build's bitness: a PATH folder under System32 is searched where the IDE finds it and named as the
+// user finds it, in SysWOW64; one under Sysnative in the native folder, which a 64-bit installer
+// names by its own name and a 32-bit one reaches through Sysnative alone.
+TEST(IdeModuleSearch, ThisMachinesSystemFoldersAsThe32BitIdeSeesThem) {
+  wchar_t folder[MAX_PATH] = {};
+  if (::GetSystemWow64DirectoryW(folder, MAX_PATH) == 0) GTEST_SKIP() << "32-bit Windows: one system folder";
+  const std::wstring wow64 = std::wstring(folder) + L"\\";
+  ::GetSystemDirectoryW(folder, MAX_PATH);
+  const std::wstring native = std::wstring(folder) + L"\\";
+  ::GetWindowsDirectoryW(folder, MAX_PATH);
+  const std::wstring sysnative = std::wstring(folder) + L"\\Sysnative\\";
+  // The native folder as this program reaches it.
+  const std::wstring nativeHere = test::kThisBuildIs64Bit ? native : sysnative;
+  const test::TTempFolder scratch;
+  const std::wstring sub = L"kvcl-test-" + std::to_wstring(::GetCurrentProcessId());
+  for (const std::wstring& system : {wow64, nativeHere}) {
+    ASSERT_TRUE(::CreateDirectoryW((system + sub).c_str(), nullptr)) << test::Ansi(system + sub);
+    test::WriteBytes(system + sub + L"\\" + (system == wow64 ? L"wow64.dll" : L"native.dll"), "x");
+  }
+  test::TScratchRegistryKey user;
+  test::TScratchRegistryKey machine;
+  machine.SetString(L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment", L"Path",
+                    native + sub + L";" + sysnative + sub);
+  TLoadEnvironment environment = TLoadEnvironment::OfThisMachine();
+  environment.MachineRoot = machine.Root();
+  const TModuleSearch search = IdeModuleSearch(Delphi7(scratch.Path() + L"Delphi7", user.Root()), environment);
+  EXPECT_TRUE(SameFilePath(search.Find(L"wow64.dll"), wow64 + sub + L"\\wow64.dll")) << test::Ansi(search.Find(L"wow64.dll"));
+  EXPECT_TRUE(SameFilePath(search.Find(L"native.dll"), nativeHere + sub + L"\\native.dll")) << test::Ansi(search.Find(L"native.dll"));
+  for (const std::wstring& system : {wow64, nativeHere}) {
+    ::DeleteFileW((system + sub + L"\\" + (system == wow64 ? L"wow64.dll" : L"native.dll")).c_str());
+    ::RemoveDirectoryW((system + sub).c_str());
   }
 }
 

@@ -1,6 +1,7 @@
 // The import table of a module read from its bytes: modules made here in memory, damaged in every
-// part the reader looks at, and real modules of the build (the 64-bit installer, a 32-bit package
-// of the simulated compiler).
+// part the reader looks at, and real modules of the build (the installer of this build's bitness
+// and of the other's where that build lies beside this one, a 32-bit package of the simulated
+// compiler).
 
 #include "BytesAtEndOfMemory.h"
 #include "ModuleImports.h"
@@ -11,6 +12,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -381,14 +383,25 @@ bool Contains(const std::vector<std::string>& names, const char* wanted) {
   return false;
 }
 
-TEST(ModuleImports, TheInstallerProgram) {
-  const std::wstring program = test::BinFolder() + L"KVCLInstall.exe";
-  const TModuleImports imports = ReadModuleImportsFromFile(program);
-  ASSERT_TRUE(imports.Ok) << test::Ansi(imports.Error);
-  EXPECT_TRUE(imports.Is64Bit);
-  EXPECT_TRUE(Contains(imports.Names, "kernel32.dll"));
-  EXPECT_TRUE(Contains(imports.Names, "user32.dll"));
-  EXPECT_EQ(imports.Names, ImportsAsTheSystemMapsThem(program));
+// The reader reads a module of either bitness, whatever its own: this build's installer, and the
+// other build's.
+TEST(ModuleImports, TheInstallerProgramsOfBothBitnesses) {
+  const std::wstring otherBin = test::OtherBitnessBinFolder(L"KVCLInstall.exe");
+  for (const bool own : {true, false}) {
+    if (!own && otherBin.empty()) {
+      std::printf("no %s KVCLInstall.exe beside this build: only this build's is read\n", test::kOtherBitness);
+      continue;
+    }
+    const std::wstring program = (own ? test::BinFolder() : otherBin) + L"KVCLInstall.exe";
+    SCOPED_TRACE(test::Ansi(program));
+    const TModuleImports imports = ReadModuleImportsFromFile(program);
+    ASSERT_TRUE(imports.Ok) << test::Ansi(imports.Error);
+    EXPECT_EQ(imports.Is64Bit, own == test::kThisBuildIs64Bit);
+    EXPECT_EQ(imports.Machine, imports.Is64Bit ? IMAGE_FILE_MACHINE_AMD64 : IMAGE_FILE_MACHINE_I386);
+    EXPECT_TRUE(Contains(imports.Names, "kernel32.dll"));
+    EXPECT_TRUE(Contains(imports.Names, "user32.dll"));
+    EXPECT_EQ(imports.Names, ImportsAsTheSystemMapsThem(program));
+  }
 }
 
 TEST(ModuleImports, APackageOfTheSimulatedCompiler) {

@@ -82,14 +82,14 @@ TEST_F(PackageDependencies, AFileTheLoaderRefusesIsReportedAndEndsTheSearch) {
   otherProcessor[0x84] = static_cast<char>(IMAGE_FILE_MACHINE_ARMNT & 0xFF);  // the machine field
   otherProcessor[0x85] = static_cast<char>(IMAGE_FILE_MACHINE_ARMNT >> 8);
   ASSERT_EQ(sim::PackageModuleImage({"rtl70.bpl"}).substr(0x84, 2), std::string("\x4C\x01", 2)) << "i386 there";
-  const std::string program64 = test::ReadBytes(test::BinFolder() + L"KVCLInstall.exe");
+  const std::string wide = sim::PackageModuleImage({"rtl70.bpl"}, sim::TModuleBitness::Bits64);
   struct TCase {
     const char* What;
     std::string Bytes;
     const char* Reason;
   };
   const TCase cases[] = {
-      {"a 64-bit module", program64, "a 64-bit module"},
+      {"a 64-bit module", wide, "a 64-bit module"},
       {"a 32-bit module for another processor", otherProcessor, "a module for another processor"},
       {"text", "This is no module at all, only text that someone named .bpl", "not a module"},
       {"an empty file", "", "not a module"},
@@ -109,7 +109,7 @@ TEST_F(PackageDependencies, AFileTheLoaderRefusesIsReportedAndEndsTheSearch) {
                                        "KorCoreD7R.bpl: " + c.Reason});
     EXPECT_FALSE(CheckPackagesLoad({design}, search).Loads());
   }
-  test::WriteBytes(bpl + L"Other64Dsgn.bpl", program64);
+  test::WriteBytes(bpl + L"Other64Dsgn.bpl", wide);
   EXPECT_EQ(Findings(CheckPackagesLoad({bpl + L"Other64Dsgn.bpl"}, search)),
             std::vector<std::string>{"refused Other64Dsgn.bpl< at " + test::Ansi(bpl) + "Other64Dsgn.bpl: a 64-bit module"});
 }

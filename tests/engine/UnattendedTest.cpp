@@ -317,7 +317,7 @@ TEST_F(UnattendedOffThePath, TheInstallVerifyAndCheckSayWhatToAddToThePath) {
 // no PATH mends it.
 TEST_F(Unattended, AFileDelphiCannotLoadIsNamedWithWhyItCannot) {
   const std::wstring file = machine.SystemDir() + L"vcl70.bpl";
-  test::WriteBytes(file, test::ReadBytes(test::BinFolder() + L"KVCLInstall.exe"));
+  test::WriteBytes(file, sim::PackageModuleImage({"rtl70.bpl"}, sim::TModuleBitness::Bits64));
   const std::wstring line = L"needs vcl70.bpl, but the vcl70.bpl Delphi finds first, " + file +
                             L", is a 64-bit module, which Delphi cannot load";
   EXPECT_EQ(Run({L"install", L"-packages", L"KorButtons"}), ueFailed);
@@ -328,7 +328,7 @@ TEST_F(Unattended, AFileDelphiCannotLoadIsNamedWithWhyItCannot) {
   EXPECT_FALSE(Said(L"OK: Delphi finds every module"));
   // The registered package itself.
   const std::wstring design = BplDir() + L"KorButtonsD7Dsgn.bpl";
-  test::WriteBytes(design, test::ReadBytes(test::BinFolder() + L"KVCLInstall.exe"));
+  test::WriteBytes(design, sim::PackageModuleImage({"KorButtonsD7R.bpl"}, sim::TModuleBitness::Bits64));
   EXPECT_EQ(Run({L"verify", L"-packages", L"KorButtons"}), ueFailed);
   EXPECT_TRUE(Said(L"PROBLEM: Delphi cannot load " + design + L", which is a 64-bit module"));
 }

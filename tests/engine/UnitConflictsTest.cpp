@@ -140,7 +140,7 @@ const TConflictCase kConflictCases[] = {
        test::WriteBytes(t.other + L"Damaged.bpl", damaged.value_or(""));
        // The loader refuses a 64-bit module, whatever units it says it holds.
        const std::optional<std::string> wide = sim::ModuleWithResources(
-           test::ReadBytes(test::BinFolder() + L"KVCLInstall.exe"), {{L"PACKAGEINFO", sim::PackageInfoData({0, {}, kOldButtons, ""})}});
+           sim::PackageModuleImage({"rtl70.bpl"}, sim::TModuleBitness::Bits64), {{L"PACKAGEINFO", sim::PackageInfoData({0, {}, kOldButtons, ""})}});
        EXPECT_TRUE(wide.has_value());
        test::WriteBytes(t.other + L"Wide.bpl", wide.value_or(""));
        // The test holds this one open without sharing, as another program may: it cannot be opened.

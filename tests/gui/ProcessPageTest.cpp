@@ -8,6 +8,7 @@
 #include "PackageInstaller.h"
 #include "ProcessPage.h"
 #include "TestSupport.h"
+#include "vcl/CallbackError.h"
 #include "vcl/ExtCtrls.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <functional>
 #include <chrono>
+#include <cwchar>
 #include <map>
 #include <optional>
 #include <thread>
@@ -50,17 +52,22 @@ public:
   }
   // The first delivery at or after `since`; none when there was none.
   std::optional<Clock::time_point> FirstSince(Clock::time_point since) const {
+    error_.Rethrow();
     for (const Clock::time_point at : times_)
       if (at >= since) return at;
     return std::nullopt;
   }
 
 private:
+  // A callback of the system's; no exception leaves it.
   static LRESULT CALLBACK Hook(int code, WPARAM removed, LPARAM data) {
     const MSG* message = reinterpret_cast<const MSG*>(data);
     if (code == HC_ACTION && removed == PM_REMOVE && instance_ != nullptr && message->hwnd == instance_->window_ &&
         message->message == instance_->message_)
-      instance_->times_.push_back(Clock::now());
+      instance_->error_.Guard(0, [] {
+        instance_->times_.push_back(Clock::now());
+        return 0;
+      });
     return ::CallNextHookEx(nullptr, code, removed, data);
   }
   static inline TDeliveries* instance_ = nullptr;
@@ -68,6 +75,7 @@ private:
   UINT message_;
   HHOOK hook_;
   std::vector<Clock::time_point> times_;
+  mutable vcl::TCallbackError error_;  // thrown again where the deliveries are read
 };
 
 // The CPU time this process has used so far.
@@ -240,11 +248,12 @@ struct TFoundWindows {
   const wchar_t* Caption;
   HWND Found = nullptr;
 };
+// A callback of the system's; nothing in it throws.
 BOOL CALLBACK MatchThreadWindow(HWND window, LPARAM data) {
   auto& wanted = *reinterpret_cast<TFoundWindows*>(data);
   wchar_t text[64] = {};
   ::GetWindowTextW(window, text, 64);
-  if (::IsWindowVisible(window) && std::wstring(text) == wanted.Caption) wanted.Found = window;
+  if (::IsWindowVisible(window) && std::wcscmp(text, wanted.Caption) == 0) wanted.Found = window;
   return wanted.Found == nullptr;
 }
 HWND FindThreadWindow(DWORD thread, const wchar_t* caption) {

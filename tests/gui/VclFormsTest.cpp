@@ -1,9 +1,16 @@
-// Forms: client size, modal showing and closing, focus.
+// Forms: client size, modal showing and closing, focus; the application's error box.
 
 #include "GuiSupport.h"
+#include "WizardDriver.h"
+#include "vcl/CallbackError.h"
 #include "vcl/ExtCtrls.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <utility>
 
 using namespace vcl;
 
@@ -75,6 +82,74 @@ TEST(Forms, FocusFollowsSetFocusAndFocusChangesAreBroadcast) {
   EXPECT_TRUE(second->Focused());
   EXPECT_EQ(host->ActiveControl(), second);
   EXPECT_EQ(events, (std::vector<std::string>{"exit first", "enter second"}));
+}
+
+// The application's own error box, as the user meets it (the tests' seams set aside; it comes up
+// in front, so the suite takes turns with those that need the focus): a handler's exception in a
+// window procedure the system called, for a message sent to the window, for one posted and
+// dispatched by the application's loop, and in a timer's handler, shows a box with the error's
+// text each time; once it is closed the window answers the next message. In the 32-bit build an
+// exception that met the system's frames would end the program there: its unwinder cannot pass
+// them.
+TEST(Forms, AnErrorInAHandlerShowsTheErrorBoxAndTheProgramLivesOn) {
+  test::THostForm host;
+  auto* panel = new TPanel(&host.Form());
+  panel->SetParent(&host.Form());
+  panel->SetBounds(0, 0, 50, 50);
+  int presses = 0;
+  panel->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
+    ++presses;
+    throw Exception(L"Panne du gestionnaire");
+  };
+  const auto onException = std::exchange(Application->OnException, nullptr);
+  const auto messageBoxHook = std::exchange(Application->MessageBoxHook, nullptr);
+
+  // The user, in a thread of their own (the box's loop holds this one): reads each box and closes it.
+  std::vector<std::vector<std::wstring>> boxTexts;
+  std::atomic<bool> done{false};
+  TCallbackError userError;
+  std::thread user([&] {
+    userError.Guard(0, [&] {
+      while (!done) {
+        for (const test::TShownBox& box : test::MessageBoxesOf(::GetCurrentProcessId())) {
+          boxTexts.push_back(box.Texts);
+          ::PostMessageW(box.Window, WM_COMMAND, IDOK, 0);
+          test::WaitUntil([&] { return !::IsWindowVisible(box.Window); }, std::chrono::seconds(5));
+        }
+        ::Sleep(20);
+      }
+      return 0;
+    });
+  });
+  test::SendMouse(*panel, WM_LBUTTONDOWN, 1, 1, MK_LBUTTON);
+  test::SendMouse(*panel, WM_LBUTTONUP, 1, 1);
+  ::PostMessageW(panel->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
+  ::PostMessageW(panel->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
+  test::PumpMessages();
+  // Set only now, so that it cannot fire inside the boxes' loops.
+  TTimer timer(nullptr);
+  int ticks = 0;
+  timer.SetInterval(10);
+  timer.SetOnTimer([&](TObject*) {
+    ++ticks;
+    timer.SetEnabled(false);
+    throw Exception(L"Panne du minuteur");
+  });
+  test::PumpFor(300);
+  done = true;
+  user.join();
+  userError.Rethrow();
+  Application->OnException = onException;
+  Application->MessageBoxHook = messageBoxHook;
+
+  EXPECT_EQ(presses, 2);
+  EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(boxTexts, (std::vector<std::vector<std::wstring>>{
+                          {L"Panne du gestionnaire."}, {L"Panne du gestionnaire."}, {L"Panne du minuteur."}}));
+  ASSERT_TRUE(::IsWindow(panel->Handle()));
+  panel->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++presses; };
+  test::SendMouse(*panel, WM_LBUTTONDOWN, 1, 1, MK_LBUTTON);
+  EXPECT_EQ(presses, 3);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What the system shows of the installer program without running it: its version and its icon.
 
 #include "TestSupport.h"
+#include "vcl/CallbackError.h"
 #include "vcl/OwnedHandle.h"
 
 #include <gtest/gtest.h>
@@ -93,10 +94,18 @@ struct IconGroupHeader {
 };
 #pragma pack(pop)
 
+struct TFirstName {
+  std::wstring Name;
+  vcl::TCallbackError Error;
+};
+
+// A callback of the system's; no exception leaves it.
 BOOL CALLBACK KeepFirstName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR found) {
-  auto& first = *reinterpret_cast<std::wstring*>(found);
-  first = IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(name)) : name;
-  return FALSE;
+  auto& first = *reinterpret_cast<TFirstName*>(found);
+  return first.Error.Guard(FALSE, [&] {
+    first.Name = IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(name)) : name;
+    return FALSE;
+  });
 }
 
 // Explorer and the taskbar show a program's first icon group.
@@ -104,9 +113,10 @@ TEST(ProgramResources, FirstIconGroupIsTheApplicationIconInThreeSizes) {
   const vcl::TModuleHandle program(
       ::LoadLibraryExW(InstallerPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
   ASSERT_TRUE(program);
-  std::wstring first;
+  TFirstName first;
   ::EnumResourceNamesW(program.Get(), RT_GROUP_ICON, KeepFirstName, reinterpret_cast<LONG_PTR>(&first));
-  EXPECT_EQ(first, L"MAINICON");
+  first.Error.Rethrow();
+  EXPECT_EQ(first.Name, L"MAINICON");
 
   const HRSRC resource = ::FindResourceW(program.Get(), L"MAINICON", RT_GROUP_ICON);
   ASSERT_NE(resource, nullptr) << "no icon group, error " << ::GetLastError();

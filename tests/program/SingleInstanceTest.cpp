@@ -132,6 +132,34 @@ TEST_F(SingleInstance, ASecondWizardBringsTheFirstBackAndEnds) {
   EXPECT_EQ(first.Page(), test::TWizardPage::Welcome);
 }
 
+// The library ships the 32-bit installer and a machine without 32-bit support runs the 64-bit one:
+// both of the user's see one claim and one record of it, whichever started first. A script's run
+// of the other is kept out; a second wizard finds the first's window and brings it back.
+TEST_F(SingleInstance, InstallersOfBothBitnessesSeeOneClaim) {
+  const std::wstring otherBin = test::OtherBitnessBinFolder(L"KVCLInstall.exe");
+  if (otherBin.empty()) GTEST_SKIP() << "no " << test::kOtherBitness << " KVCLInstall.exe beside this build";
+  const std::wstring other = machine.LibraryDir() + L"KVCLInstall-" + test::FromUtf8(test::kOtherBitness) + L".exe";
+  ASSERT_TRUE(::CopyFileW((otherBin + L"KVCLInstall.exe").c_str(), other.c_str(), FALSE));
+  for (const bool otherFirst : {false, true}) {
+    SCOPED_TRACE(otherFirst ? std::string("the ") + test::kOtherBitness + " wizard first" : "this build's wizard first");
+    const std::wstring first = otherFirst ? other : machine.InstallerPath();
+    const std::wstring second = L"\"" + (otherFirst ? machine.InstallerPath() : other) + L"\"";
+    test::TWizardDriver wizard(first);
+    ASSERT_NE(wizard.Window(), nullptr);
+    EXPECT_EQ(test::RunProgramReadingOutput(second + L" -silent check -ide 7", output), 3);
+    EXPECT_EQ(output.rfind(kAnotherRunning, 0), 0u) << output;
+
+    ::ShowWindow(wizard.Window(), SW_MINIMIZE);
+    ASSERT_TRUE(test::WaitUntil([&] { return ::IsIconic(wizard.Window()) != FALSE; }, 5s));
+    test::TStartedProgram secondWizard(second);
+    // Without the first's window from the record, it would wait for one, then show its box.
+    EXPECT_EQ(secondWizard.WaitForExit(10000), 0);
+    EXPECT_TRUE(test::WaitUntil([&] { return !::IsIconic(wizard.Window()); }, 5s)) << "the first stayed minimised";
+    EXPECT_TRUE(wizard.Running());
+  }
+  EXPECT_TRUE(WroteNothing());
+}
+
 // A script's install while the wizard is open: one line and exit code 3, nothing written; the
 // usage is still printed.
 TEST_F(SingleInstance, ASilentRunBesideTheWizardSaysSoAndWritesNothing) {

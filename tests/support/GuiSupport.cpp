@@ -213,7 +213,8 @@ std::string ColorText(vcl::TColor color) {
 
 namespace {
 
-// An entry of the process's GDI handle table (the layout Windows and Wine share on 64 bits).
+// An entry of the process's GDI handle table, as Wine lays it out for both bitnesses (64-bit
+// Windows too; 32-bit Windows has entries of 16 bytes, but it answers GetGuiResources).
 #pragma pack(push, 1)
 struct TGdiHandleEntry {
   std::uint64_t Object;
@@ -227,28 +228,37 @@ struct TGdiHandleEntry {
 #pragma pack(pop)
 static_assert(sizeof(TGdiHandleEntry) == 24);
 
-// Wine answers GetGuiResources with 0: count the used entries of the handle table instead, which
-// the process environment block points to.
-int CountGdiHandleTableEntries() {
-#if defined(_M_X64) || defined(__x86_64__)
+// The table, which the process environment block points to. A 32-bit process under WOW64 finds it
+// in the 64-bit block only (under Wine 8 too): its thread block's WowTebOffset (at 0xFDC) leads to
+// the 64-bit thread block, which points to that (at 0x60).
+// GCC takes the thread block's address for an array of no size.
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Warray-bounds"
 #endif
+const TGdiHandleEntry* GdiHandleTable() {
   const auto* environment = reinterpret_cast<const std::uint8_t*>(NtCurrentTeb()->ProcessEnvironmentBlock);
+  if constexpr (sizeof(void*) == 8) return *reinterpret_cast<TGdiHandleEntry* const*>(environment + 0xF8);
+  const auto* thread = reinterpret_cast<const std::uint8_t*>(NtCurrentTeb());
+  const LONG toNativeThread = *reinterpret_cast<const LONG*>(thread + 0xFDC);
+  if (toNativeThread == 0) return *reinterpret_cast<TGdiHandleEntry* const*>(environment + 0x94);
+  const std::uint64_t nativeEnvironment = *reinterpret_cast<const std::uint64_t*>(thread + toNativeThread + 0x60);
+  const std::uint64_t table = *reinterpret_cast<const std::uint64_t*>(static_cast<std::uintptr_t>(nativeEnvironment) + 0xF8);
+  return reinterpret_cast<const TGdiHandleEntry*>(static_cast<std::uintptr_t>(table));
+}
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
-  const auto* table = *reinterpret_cast<TGdiHandleEntry* const*>(environment + 0xF8);
+
+// Wine answers GetGuiResources with 0: count the used entries of the handle table instead.
+int CountGdiHandleTableEntries() {
+  const TGdiHandleEntry* table = GdiHandleTable();
   if (table == nullptr) return -1;
   const std::uint16_t self = static_cast<std::uint16_t>(::GetCurrentProcessId());
   int used = 0;
   for (int i = 0; i < 0x10000; ++i)
     if (table[i].Type != 0 && (table[i].ProcessId == 0 || table[i].ProcessId == self)) ++used;
   return used;
-#else
-  return -1;
-#endif
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <objbase.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -139,10 +140,18 @@ std::wstring TTempFolder::Make(const std::wstring& relative) const {
 }
 
 TScopedEnvironment::TScopedEnvironment(std::wstring name, const std::wstring& value) : name_(std::move(name)) {
+  const DWORD needed = ::GetEnvironmentVariableW(name_.c_str(), nullptr, 0);
+  if (needed > 0) {
+    std::wstring before(needed, L'\0');
+    const DWORD length = ::GetEnvironmentVariableW(name_.c_str(), before.data(), needed);
+    if (length < needed) before_ = before.substr(0, length);
+  }
   ::SetEnvironmentVariableW(name_.c_str(), value.c_str());
 }
 
-TScopedEnvironment::~TScopedEnvironment() { ::SetEnvironmentVariableW(name_.c_str(), nullptr); }
+TScopedEnvironment::~TScopedEnvironment() {
+  ::SetEnvironmentVariableW(name_.c_str(), before_ ? before_->c_str() : nullptr);
+}
 
 void TRecordingHost::ProcessMessages() {
   ++Pumps;
@@ -359,6 +368,30 @@ std::wstring BinFolder() {
   wchar_t path[MAX_PATH * 4] = {};
   ::GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
   return vcl::ExtractFilePath(path);
+}
+
+std::wstring OtherBitnessBinFolder(const std::wstring& program) {
+  std::wstring folder;
+  if (const DWORD needed = ::GetEnvironmentVariableW(L"KVCL_OTHER_BITNESS_BIN", nullptr, 0); needed > 0) {
+    folder.resize(needed);
+    folder.resize(::GetEnvironmentVariableW(L"KVCL_OTHER_BITNESS_BIN", folder.data(), needed));
+    if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+  } else {
+    // BinFolder() is ROOT\TREE\bin\: the other build lies beside its tree.
+    const std::wstring tree = vcl::ExtractFilePath(BinFolder().substr(0, BinFolder().size() - 1));
+    const std::wstring root = vcl::ExtractFilePath(tree.substr(0, tree.size() - 1));
+    folder = root + (kThisBuildIs64Bit ? L"build32" : L"build") + L"\\bin\\";
+  }
+  // Only a program of the other bitness will do: a stale tree of another kind tests nothing. Its
+  // processor is read here from the file header, apart from the engine's module readers under test.
+  const std::optional<std::string> bytes = ReadFileBytes(folder + program);
+  if (!bytes || bytes->size() < 0x40 || bytes->compare(0, 2, "MZ") != 0) return {};
+  DWORD headers = 0;
+  std::memcpy(&headers, bytes->data() + 0x3C, sizeof headers);
+  WORD machine = 0;
+  if (headers > bytes->size() - 6 || bytes->compare(headers, 4, std::string("PE\0\0", 4)) != 0) return {};
+  std::memcpy(&machine, bytes->data() + headers + 4, sizeof machine);
+  return machine == (kThisBuildIs64Bit ? IMAGE_FILE_MACHINE_I386 : IMAGE_FILE_MACHINE_AMD64) ? folder : std::wstring();
 }
 
 std::string ReadBytes(const std::wstring& path) {

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,8 @@ private:
   std::wstring path_;
 };
 
-// Sets an environment variable for the lifetime of the object; child processes inherit it.
+// Sets an environment variable for the lifetime of the object, then gives it back its value (or
+// removes it when it had none); child processes inherit it.
 class TScopedEnvironment {
 public:
   TScopedEnvironment(std::wstring name, const std::wstring& value);
@@ -85,6 +87,7 @@ public:
 
 private:
   std::wstring name_;
+  std::optional<std::wstring> before_;
 };
 
 // Stands in for the process page: records what the engine asked of it.
@@ -105,6 +108,15 @@ public:
 
 // The folder holding the test programs and the simulated tools, with a trailing backslash.
 std::wstring BinFolder();
+
+// Whether this build, and so every program of it, is a 64-bit one.
+inline constexpr bool kThisBuildIs64Bit = sizeof(void*) == 8;
+inline constexpr const char* kOtherBitness = kThisBuildIs64Bit ? "32-bit" : "64-bit";
+// The bin folder of the build of the other bitness, with a trailing backslash, for the tests of what
+// a 32-bit and a 64-bit program share: the one KVCL_OTHER_BITNESS_BIN names, else the 32-bit build
+// tree build32 beside a 64-bit one, or the 64-bit tree build beside a 32-bit one. Empty when it
+// holds no `program` of the other bitness ("KVCLInstall.exe").
+std::wstring OtherBitnessBinFolder(const std::wstring& program);
 
 // Runs a program hidden and waits for it; its exit code, or -1 when it cannot be started.
 int RunProgram(const std::wstring& commandLine);

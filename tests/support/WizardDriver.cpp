@@ -5,6 +5,7 @@
 
 #include "RealInput.h"
 #include "TestSupport.h"
+#include "vcl/CallbackError.h"
 
 #include <gtest/gtest.h>
 #include <commctrl.h>
@@ -282,21 +283,25 @@ struct TChildSearch {
   const wchar_t* Class;
   bool ShownOnly;
   std::vector<HWND> Found;
+  vcl::TCallbackError Error;
 };
 
 // A callback of the system's: its calling convention, which a 32-bit build tells apart from a
-// lambda's.
+// lambda's; no exception leaves it.
 BOOL CALLBACK CollectChild(HWND child, LPARAM data) {
-  auto* wanted = reinterpret_cast<TChildSearch*>(data);
-  if (ClassOf(child) == wanted->Class && (!wanted->ShownOnly || ::IsWindowVisible(child))) wanted->Found.push_back(child);
-  return TRUE;
+  auto& wanted = *reinterpret_cast<TChildSearch*>(data);
+  return wanted.Error.Guard(FALSE, [&] {
+    if (ClassOf(child) == wanted.Class && (!wanted.ShownOnly || ::IsWindowVisible(child))) wanted.Found.push_back(child);
+    return TRUE;
+  });
 }
 
 }  // namespace
 
 std::vector<HWND> TWizardDriver::Children(HWND parent, const wchar_t* windowClass, bool shownOnly) const {
-  TChildSearch search{windowClass, shownOnly, {}};
+  TChildSearch search{windowClass, shownOnly, {}, {}};
   ::EnumChildWindows(parent, &CollectChild, reinterpret_cast<LPARAM>(&search));
+  search.Error.Rethrow();
   return search.Found;
 }
 

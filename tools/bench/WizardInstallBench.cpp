@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cwchar>
 #include <functional>
 #include <optional>
 #include <string>
@@ -113,14 +114,14 @@ struct TButtonSearch {
 };
 
 // Callbacks of the system's: its calling convention, which a 32-bit build tells apart from a
-// lambda's.
+// lambda's; nothing in them throws.
 BOOL CALLBACK MatchRightmostButton(HWND child, LPARAM data) {
   auto& found = *reinterpret_cast<TButtonSearch*>(data);
   wchar_t className[64] = {};
   ::GetClassNameW(child, className, 64);
   RECT rect{};
   ::GetWindowRect(child, &rect);
-  if (std::wstring(className) == L"TKorVISTAButton" && ::IsWindowVisible(child) && rect.left > found.BestLeft) {
+  if (std::wcscmp(className, L"TKorVISTAButton") == 0 && ::IsWindowVisible(child) && rect.left > found.BestLeft) {
     found.Best = child;
     found.BestLeft = rect.left;
   }

@@ -16,6 +16,7 @@
 
 #include "PackageBuild.h"
 #include "utilRegistry.h"
+#include "vcl/CallbackError.h"
 #include "vcl/OwnedHandle.h"
 #include "vcl/SysUtils.h"
 
@@ -69,20 +70,24 @@ std::wstring ClassOf(HWND window) {
 struct TDescendantSearch {
   const wchar_t* ClassName;
   std::vector<HWND> Found;
+  vcl::TCallbackError Error;
 };
 
 // A callback of the system's: its calling convention, which a 32-bit build tells apart from a
-// lambda's.
+// lambda's; no exception leaves it.
 BOOL CALLBACK CollectDescendant(HWND window, LPARAM data) {
-  auto& found = *reinterpret_cast<TDescendantSearch*>(data);
-  if (ClassOf(window) == found.ClassName) found.Found.push_back(window);
-  return TRUE;
+  auto& search = *reinterpret_cast<TDescendantSearch*>(data);
+  return search.Error.Guard(FALSE, [&] {
+    if (ClassOf(window) == search.ClassName) search.Found.push_back(window);
+    return TRUE;
+  });
 }
 
 // Every window inside `parent`, at any depth, of the window class `className`.
 std::vector<HWND> Descendants(HWND parent, const wchar_t* className) {
-  TDescendantSearch search{className, {}};
+  TDescendantSearch search{className, {}, {}};
   ::EnumChildWindows(parent, &CollectDescendant, reinterpret_cast<LPARAM>(&search));
+  search.Error.Rethrow();
   return search.Found;
 }
 

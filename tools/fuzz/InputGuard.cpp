@@ -32,7 +32,16 @@ TInputGuard::TInputGuard(double hangSeconds, std::function<void(const TReplay&)>
   ::SetThreadStackGuarantee(&reserve);
   ::SetUnhandledExceptionFilter(&TInputGuard::OnUnhandledException);
   std::signal(SIGABRT, &TInputGuard::OnAbort);
-  watch_ = std::thread([this] { Watch(); });
+  // A thread's start routine: an exception leaving it would end the fuzzer without its report.
+  watch_ = std::thread([this] {
+    try {
+      Watch();
+    } catch (...) {
+      std::fprintf(stdout, "FAIL: the input guard could not report\n");
+      std::fflush(stdout);
+      ::SetEvent(reportedEvent_.Get());
+    }
+  });
 }
 
 TInputGuard::~TInputGuard() {
@@ -88,11 +97,19 @@ void TInputGuard::Watch() {
   }
 }
 
+// The system and the C run-time call these as the process ends, whatever happens in them: an
+// exception of the report's own is dropped there rather than let past their frames.
 long __stdcall TInputGuard::OnUnhandledException(struct _EXCEPTION_POINTERS* info) {
-  if (activeGuard != nullptr) activeGuard->ReportFatal(ExceptionText(info->ExceptionRecord->ExceptionCode));
+  try {
+    if (activeGuard != nullptr) activeGuard->ReportFatal(ExceptionText(info->ExceptionRecord->ExceptionCode));
+  } catch (...) {
+  }
   return EXCEPTION_EXECUTE_HANDLER;
 }
 
 void TInputGuard::OnAbort(int) {
-  if (activeGuard != nullptr) activeGuard->ReportFatal("crash (abort)");
+  try {
+    if (activeGuard != nullptr) activeGuard->ReportFatal("crash (abort)");
+  } catch (...) {
+  }
 }

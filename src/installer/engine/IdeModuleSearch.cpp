@@ -10,7 +10,11 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <functional>
 #include <set>
+#include <span>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -65,24 +69,79 @@ std::vector<std::wstring> KnownDllsOf(HKEY machineRoot) {
   return names;
 }
 
-// %NAME% replaced by the environment variable's value, as the system expands a stored PATH.
-std::wstring ExpandEnvironment(const std::wstring& text) {
-  const DWORD needed = ::ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
-  if (needed == 0) return text;
-  std::wstring expanded(needed, L'\0');
-  const DWORD written = ::ExpandEnvironmentStringsW(text.c_str(), expanded.data(), needed);
-  if (written == 0 || written > needed) return text;
-  expanded.resize(written - 1);
-  return expanded;
-}
-
-std::wstring EnvironmentVariable(const std::wstring& name) {
+// An environment variable of this process; none when it is not set (an empty one is set).
+std::optional<std::wstring> EnvironmentValue(const std::wstring& name) {
+  if (name.empty()) return std::nullopt;
   const DWORD needed = ::GetEnvironmentVariableW(name.c_str(), nullptr, 0);
-  if (needed == 0) return {};
+  if (needed == 0) return std::nullopt;
   std::wstring value(needed, L'\0');
   const DWORD written = ::GetEnvironmentVariableW(name.c_str(), value.data(), needed);
-  value.resize(written < needed ? written : 0);
+  if (written >= needed) return std::nullopt;
+  value.resize(written);
   return value;
+}
+
+// Variables whose value depends on the bitness of the program that reads them, each with the name
+// under which another program finds the value a program of the other bitness has. The shell's (a
+// 64-bit program on 64-bit Windows), as a 32-bit program finds it: set on 64-bit Windows only, for
+// 64-bit programs too.
+constexpr std::pair<const wchar_t*, const wchar_t*> kShellsVariables[] = {
+    {L"ProgramFiles", L"ProgramW6432"},
+    {L"CommonProgramFiles", L"CommonProgramW6432"},
+    {L"PROCESSOR_ARCHITECTURE", L"PROCESSOR_ARCHITEW6432"},
+};
+// The 32-bit IDE's, as a 64-bit program finds it: set on 64-bit Windows only.
+constexpr std::pair<const wchar_t*, const wchar_t*> kIdesVariables[] = {
+    {L"ProgramFiles", L"ProgramFiles(x86)"},
+    {L"CommonProgramFiles", L"CommonProgramFiles(x86)"},
+};
+
+// A variable as the program that `names` stand for had it; none when it is not set.
+std::optional<std::wstring> VariableAsIn(std::span<const std::pair<const wchar_t*, const wchar_t*>> names,
+                                         const std::wstring& name) {
+  for (const auto& [own, other] : names)
+    if (vcl::SameTextAscii(name, own))
+      if (std::optional<std::wstring> value = EnvironmentValue(other)) return value;
+  return EnvironmentValue(name);
+}
+
+// `text` with each macro (from `opening` to the next `closing`) replaced by its value: `valueOf`
+// is given the macro as written and its name, and the macro stays as written where it gives none.
+// An opening that nothing closes stays as written, and so does the rest of the text.
+std::wstring ReplaceMacros(const std::wstring& text, std::wstring_view opening, wchar_t closing,
+                           const std::function<std::optional<std::wstring>(const std::wstring& macro,
+                                                                           const std::wstring& name)>& valueOf) {
+  std::wstring result;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t open = text.find(opening, at);
+    const size_t close = open == std::wstring::npos ? std::wstring::npos : text.find(closing, open + opening.size());
+    if (close == std::wstring::npos) {
+      result += text.substr(at);
+      break;
+    }
+    result += text.substr(at, open - at);
+    const std::wstring macro = text.substr(open, close + 1 - open);
+    const std::optional<std::wstring> value = valueOf(macro, text.substr(open + opening.size(), close - open - opening.size()));
+    result += value ? *value : macro;
+    at = close + 1;
+  }
+  return result;
+}
+
+// %NAME% replaced by the variable's value as the shell that started the IDE had it: on 64-bit
+// Windows a 64-bit program, which expanded the stored PATH with its own Program Files folders, not
+// those a 32-bit installer is given under their names. As the system expands a stored value: a
+// name that is no variable stays as written, both percent signs too, and the text goes on after it.
+std::wstring ExpandEnvironment(const std::wstring& text) {
+  return ReplaceMacros(text, L"%", L'%', [](const std::wstring&, const std::wstring& name) {
+    return VariableAsIn(kShellsVariables, name);
+  });
+}
+
+// $(NAME) in the IDE's own setting, an environment variable as the 32-bit IDE has it.
+std::wstring EnvironmentVariable(const std::wstring& name) {
+  return VariableAsIn(kIdesVariables, name).value_or(std::wstring());
 }
 
 std::wstring JoinPaths(const std::wstring& first, const std::wstring& second) {
@@ -100,30 +159,12 @@ std::wstring SystemPathOf(const TIdePathSources& sources) {
 // $(NAME) in the IDE's own setting: the root macro, $(PATH), or an environment variable. A name
 // that is none of these stays as written.
 std::wstring ExpandIdeMacros(const std::wstring& text, const TIdePathSources& sources, const std::wstring& systemPath) {
-  std::wstring result;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t open = text.find(L"$(", at);
-    const size_t close = open == std::wstring::npos ? std::wstring::npos : text.find(L')', open + 2);
-    if (close == std::wstring::npos) {
-      result += text.substr(at);
-      break;
-    }
-    result += text.substr(at, open - at);
-    const std::wstring macro = text.substr(open, close + 1 - open);
-    const std::wstring name = text.substr(open + 2, close - open - 2);
-    if (!sources.RootMacro.empty() && vcl::SameTextAscii(macro, sources.RootMacro)) {
-      result += sources.RootDir;
-    } else if (vcl::SameTextAscii(name, L"PATH")) {
-      result += systemPath;
-    } else if (const std::wstring value = name.empty() ? std::wstring() : EnvironmentVariable(name); !value.empty()) {
-      result += value;
-    } else {
-      result += macro;
-    }
-    at = close + 1;
-  }
-  return result;
+  return ReplaceMacros(text, L"$(", L')', [&](const std::wstring& macro, const std::wstring& name) -> std::optional<std::wstring> {
+    if (!sources.RootMacro.empty() && vcl::SameTextAscii(macro, sources.RootMacro)) return sources.RootDir;
+    if (vcl::SameTextAscii(name, L"PATH")) return systemPath;
+    if (std::wstring value = name.empty() ? std::wstring() : EnvironmentVariable(name); !value.empty()) return value;
+    return std::nullopt;
+  });
 }
 
 // What follows `folder` in `path` ("" or "\\REST") when `path` is that folder or lies under it;
@@ -240,17 +281,19 @@ TSystemFolderRedirection TSystemFolderRedirection::Of(const TLoadEnvironment& en
   const std::wstring native = FolderWithoutTrailingBackslash(environment.NativeSystem32);
   const std::wstring wow64 = FolderWithoutTrailingBackslash(environment.System32);
   // Without a 32-bit system folder of its own the system redirects nothing.
-  if (!environment.InstallerIs64Bit || native.empty() || wow64.empty() || SameFilePath(native, wow64)) return redirection;
+  if (native.empty() || wow64.empty() || SameFilePath(native, wow64)) return redirection;
   redirection.native_ = native;
   redirection.wow64_ = wow64;
-  if (!environment.Windows.empty())
+  // A 32-bit installer reaches the native folder only through Sysnative, as the IDE does.
+  if (environment.InstallerIs64Bit && !environment.Windows.empty())
     redirection.sysnative_ = FolderWithoutTrailingBackslash(environment.Windows) + L"\\Sysnative";
   return redirection;
 }
 
 std::wstring TSystemFolderRedirection::AsTheIdeSeesIt(const std::wstring& path) const {
   if (native_.empty()) return path;
-  if (const std::optional<std::wstring> rest = PathUnder(path, sysnative_)) return native_ + *rest;
+  if (!sysnative_.empty())
+    if (const std::optional<std::wstring> rest = PathUnder(path, sysnative_)) return native_ + *rest;
   const std::optional<std::wstring> rest = PathUnder(path, native_);
   if (!rest) return path;
   // The subfolders of the system folder that Windows does not redirect.

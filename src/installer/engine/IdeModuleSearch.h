@@ -32,7 +32,7 @@ struct TLoadEnvironment {
   std::wstring NativeSystem32;
   // Whether the installer is a 64-bit program: the system then shows it the folders as they are,
   // and the search redirects the IDE's accesses itself. A 32-bit installer is redirected by the
-  // system as the IDE is.
+  // system as the IDE is, and reaches the native folder through Sysnative alone.
   bool InstallerIs64Bit = sizeof(void*) == 8;
   // Where the machine's PATH and its known DLLs are kept: HKEY_LOCAL_MACHINE, or a stand-in.
   HKEY MachineRoot = HKEY_LOCAL_MACHINE;
@@ -97,11 +97,13 @@ private:
   std::set<std::wstring> knownDlls_;  // lower-cased
 };
 
-// The file system redirection a 32-bit program meets on 64-bit Windows, for an installer that does
-// not meet it itself (a 64-bit one): the native system folder and what lies under it are the
-// 32-bit system folder and what lies under that, but for the few subfolders Windows leaves alone;
-// "Sysnative" under the Windows folder is the native system folder. None for a 32-bit installer,
-// whose own accesses the system redirects already, nor on 32-bit Windows.
+// The file system redirection a 32-bit program meets on 64-bit Windows: the native system folder
+// and what lies under it are the 32-bit system folder and what lies under that, but for the few
+// subfolders Windows leaves alone. For a 64-bit installer, which does not meet it itself, "Sysnative"
+// under the Windows folder is the native system folder too. A 32-bit installer's own accesses are
+// redirected already: for it the mapping names the folder the system gives it as the user finds it
+// (SysWOW64, not System32), and leaves Sysnative, its only way to the native folder, as it is.
+// None on 32-bit Windows.
 class TSystemFolderRedirection {
 public:
   TSystemFolderRedirection() = default;

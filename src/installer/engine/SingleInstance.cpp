@@ -7,6 +7,7 @@
 #include <sddl.h>
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 namespace {
@@ -76,13 +77,17 @@ vcl::TKernelHandle UsersMutex(const std::wstring& name, const TUser& user) {
 
 }  // namespace
 
-// The running installer's record: what it is and its main window, written by it alone.
+// The running installer's record: what it is and its main window, written by it alone. A 32-bit
+// and a 64-bit installer of the user read the same record, so it has one layout for both: 32-bit
+// fields only, the window handle as the 32-bit value the system shares between the bitnesses
+// (truncated by a 64-bit writer, sign-extended by a 64-bit reader).
 struct TSingleInstance::TShared {
   volatile LONG Kind;
-  volatile LONG64 Window;
+  volatile LONG Window;
 };
 
 TSingleInstance::TSingleInstance(TKind kind) {
+  static_assert(sizeof(TShared) == 8 && offsetof(TShared, Window) == 4, "one layout for both bitnesses");
   const TUser user;
   // The global name reaches the user's other sessions; a mutex there needs no privilege. Where the
   // name is not the user's, the session's own namespace still keeps two starts in it apart.
@@ -105,7 +110,7 @@ TSingleInstance::TSingleInstance(TKind kind) {
   if (!mapping_) return;
   view_ = TView(::MapViewOfFile(mapping_.Get(), FILE_MAP_WRITE, 0, 0, sizeof(TShared)));
   if (TShared* shared = view_.Get()) {
-    ::InterlockedExchange64(&shared->Window, 0);
+    ::InterlockedExchange(&shared->Window, 0);
     ::InterlockedExchange(&shared->Kind, static_cast<LONG>(kind));
   }
 }
@@ -117,7 +122,7 @@ TSingleInstance::~TSingleInstance() {
 void TSingleInstance::PublishWindow(HWND window) {
   if (!first_) return;
   if (TShared* shared = view_.Get())
-    ::InterlockedExchange64(&shared->Window, static_cast<LONG64>(reinterpret_cast<INT_PTR>(window)));
+    ::InterlockedExchange(&shared->Window, HandleToLong(window));
 }
 
 void TSingleInstance::OpenRunningRecord() const {
@@ -135,7 +140,7 @@ HWND TSingleInstance::RunningWindow(DWORD waitMs) const {
     // No record: the holder runs in another session (or took its place a moment ago and has not
     // written its record yet, a window too short to wait for).
     if (shared == nullptr || static_cast<TKind>(shared->Kind) == TKind::Silent) return nullptr;
-    const HWND window = reinterpret_cast<HWND>(static_cast<INT_PTR>(shared->Window));
+    const HWND window = static_cast<HWND>(LongToHandle(shared->Window));
     if (window != nullptr && ::IsWindow(window)) return window;
     if (std::chrono::steady_clock::now() >= until) return nullptr;
     ::Sleep(50);

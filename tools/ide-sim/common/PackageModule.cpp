@@ -1,6 +1,6 @@
-// The simulated package modules: a PE32 image laid out by hand, its DOS stub marked as ours, one
-// .idata section importing one function from each module; their resources, added by the system's
-// resource writer.
+// The simulated package modules: a PE32 image (PE32+ for a 64-bit one) laid out by hand, its DOS
+// stub marked as ours, one .idata section importing one function from each module; their
+// resources, added by the system's resource writer.
 
 #include "PackageModule.h"
 
@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cctype>
+#include <cstddef>
 #include <cstring>
 
 namespace sim {
@@ -56,11 +57,11 @@ void PutText(std::string& bytes, size_t offset, std::string_view text) {
 
 // The .idata section: the descriptors, then every lookup table, then every address table (one
 // block, which the IAT directory names), then the hint/name entries and module names. Each table
-// holds one import by name and its terminating zero.
-std::string ImportSection(const std::vector<std::string>& modules, DWORD& descriptorsSize, DWORD& addressTablesRva,
-                          DWORD& addressTablesSize) {
+// holds one import by name and its terminating zero, in entries of the module's address size.
+std::string ImportSection(const std::vector<std::string>& modules, DWORD entrySize, DWORD& descriptorsSize,
+                          DWORD& addressTablesRva, DWORD& addressTablesSize) {
   const DWORD count = static_cast<DWORD>(modules.size());
-  constexpr DWORD kTableSize = 2 * sizeof(IMAGE_THUNK_DATA32);
+  const DWORD kTableSize = 2 * entrySize;
   descriptorsSize = (count + 1) * sizeof(IMAGE_IMPORT_DESCRIPTOR);
   const DWORD lookupTables = descriptorsSize;
   const DWORD addressTables = lookupTables + count * kTableSize;
@@ -107,11 +108,12 @@ char NameHash(const std::string& name) {
   return static_cast<char>(sum & 0xFF);
 }
 
-}  // namespace
-
-std::string PackageModuleImage(const std::vector<std::string>& modules) {
+// The headers of either kind: IMAGE_NT_HEADERS32 or IMAGE_NT_HEADERS64.
+template <class TNtHeaders>
+std::string ModuleImageOf(const std::vector<std::string>& modules, WORD machine, WORD characteristics, WORD magic) {
+  constexpr DWORD entrySize = sizeof(TNtHeaders{}.OptionalHeader.ImageBase);
   DWORD descriptorsSize = 0, addressTablesRva = 0, addressTablesSize = 0;
-  const std::string imports = ImportSection(modules, descriptorsSize, addressTablesRva, addressTablesSize);
+  const std::string imports = ImportSection(modules, entrySize, descriptorsSize, addressTablesRva, addressTablesSize);
   const DWORD rawSize = Aligned(static_cast<DWORD>(imports.size()), kFileAlignment);
 
   std::string image(kHeadersSize + rawSize, '\0');
@@ -127,19 +129,18 @@ std::string PackageModuleImage(const std::vector<std::string>& modules) {
   Put(image, 0, dos);
   PutText(image, kMarkOffset, kMark);
 
-  IMAGE_NT_HEADERS32 nt{};
+  TNtHeaders nt{};
   nt.Signature = IMAGE_NT_SIGNATURE;
-  nt.FileHeader.Machine = IMAGE_FILE_MACHINE_I386;
+  nt.FileHeader.Machine = machine;
   nt.FileHeader.NumberOfSections = 1;
-  nt.FileHeader.SizeOfOptionalHeader = sizeof(IMAGE_OPTIONAL_HEADER32);
-  nt.FileHeader.Characteristics = IMAGE_FILE_EXECUTABLE_IMAGE | IMAGE_FILE_32BIT_MACHINE | IMAGE_FILE_DLL;
-  IMAGE_OPTIONAL_HEADER32& optional = nt.OptionalHeader;
-  optional.Magic = IMAGE_NT_OPTIONAL_HDR32_MAGIC;
+  nt.FileHeader.SizeOfOptionalHeader = sizeof nt.OptionalHeader;
+  nt.FileHeader.Characteristics = IMAGE_FILE_EXECUTABLE_IMAGE | IMAGE_FILE_DLL | characteristics;
+  auto& optional = nt.OptionalHeader;
+  optional.Magic = magic;
   optional.MajorLinkerVersion = 2;
   optional.MinorLinkerVersion = 25;
   optional.SizeOfInitializedData = rawSize;
   optional.BaseOfCode = kImportsRva;
-  optional.BaseOfData = kImportsRva;
   optional.ImageBase = kImageBase;
   optional.SectionAlignment = kSectionAlignment;
   optional.FileAlignment = kFileAlignment;
@@ -165,9 +166,22 @@ std::string PackageModuleImage(const std::vector<std::string>& modules) {
   section.PointerToRawData = kHeadersSize;
   section.Characteristics = IMAGE_SCN_CNT_INITIALIZED_DATA | IMAGE_SCN_MEM_READ | IMAGE_SCN_MEM_WRITE;
   Put(image, kNtHeadersOffset + sizeof nt, section);
-  static_assert(kNtHeadersOffset + sizeof(IMAGE_NT_HEADERS32) + 2 * sizeof(IMAGE_SECTION_HEADER) <= kHeadersSize);
+  static_assert(kNtHeadersOffset + sizeof(TNtHeaders) + 2 * sizeof(IMAGE_SECTION_HEADER) <= kHeadersSize);
 
   PutText(image, kHeadersSize, imports);
+  return image;
+}
+
+}  // namespace
+
+std::string PackageModuleImage(const std::vector<std::string>& modules, TModuleBitness bitness) {
+  if (bitness == TModuleBitness::Bits64)
+    return ModuleImageOf<IMAGE_NT_HEADERS64>(modules, IMAGE_FILE_MACHINE_AMD64, IMAGE_FILE_LARGE_ADDRESS_AWARE,
+                                             IMAGE_NT_OPTIONAL_HDR64_MAGIC);
+  std::string image = ModuleImageOf<IMAGE_NT_HEADERS32>(modules, IMAGE_FILE_MACHINE_I386, IMAGE_FILE_32BIT_MACHINE,
+                                                        IMAGE_NT_OPTIONAL_HDR32_MAGIC);
+  // A PE32 optional header also says where the data starts: with the imports.
+  Put(image, kNtHeadersOffset + offsetof(IMAGE_NT_HEADERS32, OptionalHeader.BaseOfData), kImportsRva);
   return image;
 }
 

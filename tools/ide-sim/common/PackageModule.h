@@ -13,10 +13,14 @@
 
 namespace sim {
 
+// A module's kind: the IDE's packages are 32-bit (i386); a 64-bit one (x64, PE32+) is what the
+// IDE's loader refuses, as a 64-bit build of a package left where the IDE looks.
+enum class TModuleBitness { Bits32, Bits64 };
+
 // The file bytes of a module that imports `modules` ("rtl70.bpl", "kernel32.dll"...), in that
 // order, one function by name from each. Its headers leave room for the resource section that
 // UpdateResource adds.
-std::string PackageModuleImage(const std::vector<std::string>& modules);
+std::string PackageModuleImage(const std::vector<std::string>& modules, TModuleBitness bitness = TModuleBitness::Bits32);
 
 // What a package's RCDATA resource "PACKAGEINFO" says, as the real compiler writes it: the flags,
 // the requires list, the contains list. Layout (little-endian): the 32-bit flags; a 32-bit count,
