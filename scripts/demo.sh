@@ -11,6 +11,14 @@ build=${KVCL_BUILD_DIR:-$root/build}
 "$root/scripts/build.sh"
 
 ide=${KVCL_DEMO_IDE:-7}
+# The library ships the 32-bit installer; a machine that cannot run 32-bit programs gets its twin.
+if why=$("$root/tools/wine/runs-32bit" wine); then
+  export KVCL_DEMO_INSTALLER=${KVCL_BUILD32_DIR:-${build}32}/bin/KVCLInstall.exe
+  echo "The demo library gets the 32-bit KVCLInstall.exe, the one the library ships ($KVCL_DEMO_INSTALLER)"
+else
+  export KVCL_DEMO_INSTALLER=$build/bin/KVCLInstall.exe
+  echo "The demo library gets the 64-bit KVCLInstall.exe ($KVCL_DEMO_INSTALLER): $why"
+fi
 # The demo's own prefix: the tests' shared one stays on Wine's null display driver, and this one's
 # server is ended whenever the demo is done with a screen.
 prefix="$build/wineprefix-demo"

@@ -2,7 +2,7 @@
 // planted. The loader loads the program's imports before the program can restrict the DLL search,
 // and looks in the program's own folder first for any DLL the system does not keep as a known DLL:
 // so the program imports only known DLLs, and the common controls, which its manifest binds to
-// the system's own side-by-side assembly.
+// the system's own side-by-side assembly. The manifest names the processor the program is built for.
 
 #include "ModuleImports.h"
 #include "TestSupport.h"
@@ -44,12 +44,11 @@ TEST(ProgramImports, OnlyKnownDllsAndTheCommonControls) {
   for (const std::string& name : imports.Names) EXPECT_TRUE(Allowed(name)) << name << " is not a known DLL";
 }
 
-// The attributes of each assemblyIdentity inside a dependentAssembly of the manifest.
-std::vector<std::map<std::string, std::string>> DependentAssemblies(const std::string& manifest) {
+// The attributes of each assemblyIdentity the pattern finds in the manifest (its group 1).
+std::vector<std::map<std::string, std::string>> Identities(const std::string& manifest, const std::regex& pattern) {
   std::vector<std::map<std::string, std::string>> identities;
-  const std::regex dependent("<dependentAssembly>\\s*<assemblyIdentity([^>]*)/>");
   const std::regex attribute("([A-Za-z]+)\\s*=\\s*\"([^\"]*)\"");
-  for (std::sregex_iterator it(manifest.begin(), manifest.end(), dependent), end; it != end; ++it) {
+  for (std::sregex_iterator it(manifest.begin(), manifest.end(), pattern), end; it != end; ++it) {
     const std::string attributes = (*it)[1];
     std::map<std::string, std::string>& identity = identities.emplace_back();
     for (std::sregex_iterator a(attributes.begin(), attributes.end(), attribute); a != end; ++a)
@@ -58,19 +57,23 @@ std::vector<std::map<std::string, std::string>> DependentAssemblies(const std::s
   return identities;
 }
 
-TEST(ProgramImports, ManifestTakesTheCommonControlsFromTheSystemsAssembly) {
+// The manifest the loader reads for the program, or "" when it has none.
+std::string InstallerManifest() {
   const vcl::TModuleHandle program(
       ::LoadLibraryExW(InstallerPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
-  ASSERT_TRUE(program) << ::GetLastError();
-  // The manifest the loader reads for a program.
+  if (!program) return "";
   const HRSRC resource = ::FindResourceW(program.Get(), MAKEINTRESOURCEW(1), RT_MANIFEST);
-  ASSERT_NE(resource, nullptr) << ::GetLastError();
+  if (resource == nullptr) return "";
   const auto* text = static_cast<const char*>(::LockResource(::LoadResource(program.Get(), resource)));
-  ASSERT_NE(text, nullptr);
-  const std::string manifest(text, ::SizeofResource(program.Get(), resource));
+  return text != nullptr ? std::string(text, ::SizeofResource(program.Get(), resource)) : "";
+}
+
+TEST(ProgramImports, ManifestTakesTheCommonControlsFromTheSystemsAssembly) {
+  const std::string manifest = InstallerManifest();
+  ASSERT_FALSE(manifest.empty());
 
   bool commonControls6 = false;
-  for (const auto& identity : DependentAssemblies(manifest)) {
+  for (const auto& identity : Identities(manifest, std::regex("<dependentAssembly>\\s*<assemblyIdentity([^>]*)/>"))) {
     if (identity.count("name") == 0 || identity.at("name") != "Microsoft.Windows.Common-Controls") continue;
     EXPECT_EQ(identity.count("type") ? identity.at("type") : "", "win32");
     EXPECT_EQ(identity.count("version") ? identity.at("version") : "", "6.0.0.0");
@@ -78,6 +81,37 @@ TEST(ProgramImports, ManifestTakesTheCommonControlsFromTheSystemsAssembly) {
     commonControls6 = true;
   }
   EXPECT_TRUE(commonControls6) << manifest;
+}
+
+// The machine a module is built for: its file header's, read from the file.
+WORD MachineOf(const std::wstring& path) {
+  const vcl::TKernelHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                              nullptr));
+  IMAGE_DOS_HEADER dos{};
+  DWORD read = 0;
+  if (!::ReadFile(file.Get(), &dos, sizeof dos, &read, nullptr) || read != sizeof dos) return 0;
+  ::SetFilePointer(file.Get(), dos.e_lfanew + 4, nullptr, FILE_BEGIN);
+  WORD machine = 0;
+  if (!::ReadFile(file.Get(), &machine, sizeof machine, &read, nullptr) || read != sizeof machine) return 0;
+  return machine;
+}
+
+// Windows may refuse to start a program whose manifest names another processor than the one it is
+// built for; and a build tree's installer is built for the processor of the tree's other programs.
+TEST(ProgramImports, ManifestNamesTheProcessorTheProgramIsBuiltFor) {
+  const WORD machine = MachineOf(InstallerPath());
+  wchar_t self[MAX_PATH] = {};
+  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  EXPECT_EQ(machine, MachineOf(self)) << "the installer is built for another processor than this test program";
+  const std::map<WORD, std::string> processors = {{IMAGE_FILE_MACHINE_I386, "x86"}, {IMAGE_FILE_MACHINE_AMD64, "amd64"}};
+  ASSERT_EQ(processors.count(machine), 1u) << "machine " << machine;
+
+  const std::string manifest = InstallerManifest();
+  // The program's own identity: the assembly's first element.
+  const auto own = Identities(manifest, std::regex("<assembly\\s[^>]*>\\s*<assemblyIdentity([^>]*)/>"));
+  ASSERT_EQ(own.size(), 1u) << manifest;
+  EXPECT_EQ(own[0].count("name") ? own[0].at("name") : "", "Korrin.KVCLInstall");
+  EXPECT_EQ(own[0].count("processorArchitecture") ? own[0].at("processorArchitecture") : "", processors.at(machine));
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 #                                                 xdotool, a picture of every page into PICTURES
 #
 # Either way it ends with what the install left in the IDEs' settings; the driven run prints the
-# process log first. Exit code 0 when the wizard ran and ended well.
+# process log first. Exit code 0 when the wizard ran and ended well. KVCL_DEMO_INSTALLER names the
+# KVCLInstall.exe put into the demo library (default: BUILD's).
 set -euo pipefail
 
 mode=$1
@@ -27,7 +28,7 @@ echo "== The demo library and the simulated IDEs"
 rm -rf "$library"
 mkdir -p "$library"
 run "$build/bin/IDESIM.EXE" library "$(winpath "$library")" | tr -d '\r'
-cp "$build/bin/KVCLInstall.exe" "$library/"
+cp "${KVCL_DEMO_INSTALLER:-$build/bin/KVCLInstall.exe}" "$library/KVCLInstall.exe"
 run "$build/bin/IDESIM.EXE" unregister >/dev/null
 run "$build/bin/IDESIM.EXE" register all | tr -d '\r'
 
