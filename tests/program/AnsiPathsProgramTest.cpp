@@ -79,10 +79,10 @@ protected:
     }
   }
 
-  void Prepare(const std::wstring& ide, const std::wstring& place) {
-    machine.emplace(std::vector<std::wstring>{ide}, test::TUserMachineOptions{.Place = place});
+  void Prepare(const std::wstring& version, const std::wstring& place) {
+    machine.emplace(std::vector<std::wstring>{version}, test::TUserMachineOptions{.Place = place});
     callLog.emplace(L"KVCL_SIM_CALL_LOG", machine->CallLog());
-    this->ide = ide;
+    ide = version;
   }
   // A Delphi 2006 whose projects folder, named in Cyrillic, does not exist yet.
   void PrepareUnreadablePackageFolder() {

@@ -163,7 +163,7 @@ class StartupChecksUnattended : public TStartupChecks {};
 TEST_F(StartupChecksWizard, AnInstallerExtractedAloneSaysSoBeforeTheFirstPageAndEnds) {
   Prepare({L"7"});
   const std::wstring folder = LoneInstallerFolder();
-  const std::vector<std::wstring> settingsBefore = BorlandSettings();
+  settingsBefore = BorlandSettings();
   for (const wchar_t* arguments : {L"", L"-firstinst"}) {
     SCOPED_TRACE(test::Ansi(arguments));
     const test::TStartedProgram program(L"\"" + folder + L"KVCLInstall.exe\" " + arguments);
