@@ -1,19 +1,4 @@
-# Cross toolchain: 32-bit Windows programs built on Linux with mingw-w64 (posix threads flavour,
-# which std::thread and std::mutex need).
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross toolchain: 32-bit Windows programs (i686) built on Linux with mingw-w64.
 set(CMAKE_SYSTEM_PROCESSOR x86)
-
 set(KVCL_MINGW_TRIPLE i686-w64-mingw32)
-set(CMAKE_C_COMPILER   ${KVCL_MINGW_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${KVCL_MINGW_TRIPLE}-g++-posix)
-set(CMAKE_RC_COMPILER  ${KVCL_MINGW_TRIPLE}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${KVCL_MINGW_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# Everything static: the programs then import only system DLLs and msvcrt.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)
