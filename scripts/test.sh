@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Sets the machine up, builds everything and runs the tests under Wine: the 64-bit build's whole
-# suite, then, where this machine runs 32-bit programs, the 32-bit build's run (the tests labelled
-# 32-bit-run); elsewhere one line says why that run was skipped. The closing lines give each
-# run's result as ctest gave it.
+# suite, then, where this machine runs 32-bit programs, the 32-bit build's whole suite; elsewhere
+# one line says why that run was skipped. The closing lines give each run's result as ctest gave it.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -36,8 +35,8 @@ run_suite "$build"
 runs32=true
 why=$("$root/tools/wine/runs-32bit" wine) || runs32=false
 if $runs32; then
-  echo "== The 32-bit build's tests ($build32, ctest -L 32-bit-run)"
-  run_suite "$build32" -L 32-bit-run
+  echo "== The 32-bit build's tests ($build32)"
+  run_suite "$build32"
 fi
 
 echo "== Results"
