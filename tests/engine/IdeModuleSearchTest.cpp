@@ -3,6 +3,7 @@
 // modules, and a file's VirtualStore copy.
 
 #include "IdeModuleSearch.h"
+#include "InstallerUtils.h"
 #include "PackageDependencies.h"
 #include "PackageModule.h"
 #include "TestSupport.h"
@@ -276,8 +277,8 @@ TEST(IdeModuleSearch, ThisMachinesSystemFoldersAsThe32BitIdeSeesThem) {
   TLoadEnvironment environment = TLoadEnvironment::OfThisMachine();
   environment.MachineRoot = machine.Root();
   const TModuleSearch search = IdeModuleSearch(Delphi7(scratch.Path() + L"Delphi7", user.Root()), environment);
-  EXPECT_TRUE(SameFilePath(search.Find(L"wow64.dll"), wow64 + sub + L"\\wow64.dll")) << test::Ansi(search.Find(L"wow64.dll"));
-  EXPECT_TRUE(SameFilePath(search.Find(L"native.dll"), nativeHere + sub + L"\\native.dll")) << test::Ansi(search.Find(L"native.dll"));
+  EXPECT_TRUE(SamePathText(search.Find(L"wow64.dll"), wow64 + sub + L"\\wow64.dll")) << test::Ansi(search.Find(L"wow64.dll"));
+  EXPECT_TRUE(SamePathText(search.Find(L"native.dll"), nativeHere + sub + L"\\native.dll")) << test::Ansi(search.Find(L"native.dll"));
   for (const std::wstring& system : {wow64, nativeHere}) {
     ::DeleteFileW((system + sub + L"\\" + (system == wow64 ? L"wow64.dll" : L"native.dll")).c_str());
     ::RemoveDirectoryW((system + sub).c_str());

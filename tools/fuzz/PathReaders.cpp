@@ -3,6 +3,7 @@
 
 #include "FuzzText.h"
 #include "IdeModuleSearch.h"
+#include "InstallerUtils.h"
 #include "PackageInstaller.h"
 #include "Readers.h"
 #include "vcl/SysUtils.h"
@@ -64,12 +65,6 @@ TCheckResult CheckSearchPath(const std::string& input) {
   return std::nullopt;
 }
 
-bool SamePath(std::wstring_view a, std::wstring_view b) {
-  return a.size() == b.size() &&
-         ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
-             CSTR_EQUAL;
-}
-
 // The pieces of a text between its ';', one by one, as views into it: a megabyte of ';' makes a
 // million pieces, which the check walks without copying.
 class TPieces {
@@ -114,7 +109,7 @@ TCheckResult CheckSearchPathRemoval(const std::string& input) {
   TPieces before(value), after(result);
   std::wstring_view piece, kept;
   for (bool first = true; before.Next(piece); first = false) {
-    if (!first && SamePath(piece, folder)) continue;
+    if (!first && SamePathText(piece, folder)) continue;
     if (!after.Next(kept) || kept != piece)
       return Fail("every other entry is kept, in order", where() + " gave " + Printable(result));
   }

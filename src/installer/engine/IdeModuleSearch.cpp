@@ -3,6 +3,7 @@
 
 #include "IdeModuleSearch.h"
 
+#include "InstallerUtils.h"
 #include "PackageBuild.h"
 #include "utilRegistry.h"
 #include "vcl/OwnedHandle.h"
@@ -172,7 +173,7 @@ std::wstring ExpandIdeMacros(const std::wstring& text, const TIdePathSources& so
 std::optional<std::wstring> PathUnder(std::wstring path, std::wstring folder) {
   std::replace(path.begin(), path.end(), L'/', L'\\');
   std::replace(folder.begin(), folder.end(), L'/', L'\\');
-  if (folder.empty() || path.size() < folder.size() || !SameFilePath(path.substr(0, folder.size()), folder))
+  if (folder.empty() || path.size() < folder.size() || !SamePathText(path.substr(0, folder.size()), folder))
     return std::nullopt;
   std::wstring rest = path.substr(folder.size());
   if (!rest.empty() && rest[0] != L'\\') return std::nullopt;
@@ -240,12 +241,6 @@ std::wstring ExpandIdeMacros(const std::wstring& text, const TIdePathSources& so
   return ExpandIdeMacros(text, sources, SystemPathOf(sources));
 }
 
-bool SameFilePath(std::wstring_view a, std::wstring_view b) {
-  return a.size() == b.size() &&
-         ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
-             CSTR_EQUAL;
-}
-
 std::vector<std::wstring> SplitFolderList(const std::wstring& list) {
   std::vector<std::wstring> folders;
   size_t start = 0;
@@ -281,7 +276,7 @@ TSystemFolderRedirection TSystemFolderRedirection::Of(const TLoadEnvironment& en
   const std::wstring native = FolderWithoutTrailingBackslash(environment.NativeSystem32);
   const std::wstring wow64 = FolderWithoutTrailingBackslash(environment.System32);
   // Without a 32-bit system folder of its own the system redirects nothing.
-  if (native.empty() || wow64.empty() || SameFilePath(native, wow64)) return redirection;
+  if (native.empty() || wow64.empty() || SamePathText(native, wow64)) return redirection;
   redirection.native_ = native;
   redirection.wow64_ = wow64;
   // A 32-bit installer reaches the native folder only through Sysnative, as the IDE does.
@@ -314,7 +309,7 @@ std::wstring TModuleSearch::Find(const std::wstring& moduleName) const {
 bool TModuleSearch::Searches(const std::wstring& folder) const {
   const std::wstring wanted = FolderWithoutTrailingBackslash(redirection_.AsTheIdeSeesIt(folder));
   return std::any_of(folders_.begin(), folders_.end(), [&](const std::wstring& searched) {
-    return SameFilePath(FolderWithoutTrailingBackslash(searched), wanted);
+    return SamePathText(FolderWithoutTrailingBackslash(searched), wanted);
   });
 }
 

@@ -17,7 +17,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
 // The machine as the IDE's loader meets it. Tests give stand-ins for its folders and keys.
@@ -69,10 +68,6 @@ std::wstring IdePath(const TIdePathSources& sources);
 // system's PATH, any other name an environment variable; a name that is none of these stays as
 // written.
 std::wstring ExpandIdeMacros(const std::wstring& text, const TIdePathSources& sources);
-
-// Whether two paths name the same file as the file system compares names: ordinal, ignoring case
-// (accented letters too).
-bool SameFilePath(std::wstring_view a, std::wstring_view b);
 
 // The folders of a PATH-like list, in order: entries split at ";", blanks and double quotes taken
 // off, trailing backslashes dropped (not from a drive's root, "C:\"), empty entries left out.

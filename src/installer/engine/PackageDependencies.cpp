@@ -25,7 +25,8 @@ struct TPendingModule {
   std::wstring NeededBy;
 };
 
-// Why a 32-bit process's loader refuses a module whose file was read; empty when it loads it.
+}  // namespace
+
 std::wstring RefusalOf(const TModuleImports& imports) {
   if (!imports.Ok)
     return imports.Error == L"not a module" ? imports.Error : L"a damaged module (" + imports.Error + L")";
@@ -33,8 +34,6 @@ std::wstring RefusalOf(const TModuleImports& imports) {
   if (imports.Machine != IMAGE_FILE_MACHINE_I386) return L"a module for another processor";
   return {};
 }
-
-}  // namespace
 
 TPackageLoadReport CheckPackagesLoad(const std::vector<std::wstring>& packages, const TModuleSearch& search,
                                      const TLibraryFiles& library) {

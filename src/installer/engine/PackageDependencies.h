@@ -12,6 +12,7 @@
 // reason; nothing of any module is run or mapped as an image.
 
 #include "IdeModuleSearch.h"
+#include "ModuleImports.h"
 #include "OlderCopies.h"
 
 #include <string>
@@ -53,6 +54,10 @@ struct TPackageLoadReport {
 // file Delphi loads.
 TPackageLoadReport CheckPackagesLoad(const std::vector<std::wstring>& packages, const TModuleSearch& search,
                                      const TLibraryFiles& library = {});
+
+// Why a 32-bit process's loader refuses a module whose file was read ("a 64-bit module"...); empty
+// when it loads it.
+std::wstring RefusalOf(const TModuleImports& imports);
 
 // A refusal in words, for the log and verify's lines: "X.bpl needs foo.dll, but the foo.dll
 // Delphi finds first, C:\...\foo.dll, is a 64-bit module, which Delphi cannot load".

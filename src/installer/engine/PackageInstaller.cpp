@@ -561,7 +561,7 @@ void TPackageInstaller::Uninstall() {
   std::optional<TRegistryKey> disabled;
   for (const TStaleRegistration& stale :
        FindStaleRegistrations(compiler, Machine(), LibraryPackageFiles(tags, packageList_), false)) {
-    const auto same = [&](const std::wstring& value) { return SameFilePath(value, stale.Value); };
+    const auto same = [&](const std::wstring& value) { return SamePathText(value, stale.Value); };
     if (stale.Key == kKnownPackagesKey && std::any_of(tried.begin(), tried.end(), same)) continue;  // reported
     if (stale.Key == kDisabledPackagesKey && !disabled)
       disabled.emplace(compiler.RegistryRoot, tags.RegistryBaseKey + kDisabledPackagesKey);

@@ -3,6 +3,7 @@
 
 #include "PackageRegistrations.h"
 
+#include "InstallerUtils.h"
 #include "utilRegistry.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ std::wstring FileNameOf(const std::wstring& path) {
 bool IsDesignPackageFile(const std::wstring& file) {
   const std::wstring suffix = L"Dsgn.bpl";
   return file.size() > suffix.size() &&
-         SameFilePath(std::wstring_view(file).substr(file.size() - suffix.size()), suffix);
+         SamePathText(std::wstring_view(file).substr(file.size() - suffix.size()), suffix);
 }
 
 // The folder of the built package, as a PATH writes it.
@@ -59,14 +60,14 @@ std::vector<TStaleRegistration> FindStaleRegistrations(const TDelphiCompiler& id
       const std::wstring path = ExpandIdeMacros(value, sources);
       const std::wstring name = FileNameOf(path);
       const auto file = std::find_if(files.begin(), files.end(),
-                                     [&](const std::wstring& candidate) { return SameFilePath(name, candidate); });
+                                     [&](const std::wstring& candidate) { return SamePathText(name, candidate); });
       if (file == files.end()) continue;  // another library's
       const std::wstring built = ide.BplDir + *file;
-      if (!disabledList && keepBuilt && SameFilePath(value, built)) continue;  // the value the install writes
+      if (!disabledList && keepBuilt && SamePathText(value, built)) continue;  // the value the install writes
       TStaleKind kind = TStaleKind::Disabled;
       // The IDE sees the built file at its VirtualStore copy too.
       if (!disabledList)
-        kind = SameFilePath(path, built) || SameFilePath(path, environment.Store.CopyOf(built)) ? TStaleKind::OtherName
+        kind = SamePathText(path, built) || SamePathText(path, environment.Store.CopyOf(built)) ? TStaleKind::OtherName
                                                                                              : TStaleKind::OtherCopy;
       stale.push_back({key, value, *file, built, kind});
     }

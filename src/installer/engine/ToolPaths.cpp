@@ -3,17 +3,13 @@
 
 #include "ToolPaths.h"
 
+#include "InstallerUtils.h"
+
 #include <windows.h>
 
 #include <algorithm>
 
 namespace {
-
-bool SameText(std::wstring_view a, std::wstring_view b) {
-  return a.size() == b.size() &&
-         ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
-             CSTR_EQUAL;
-}
 
 std::wstring WithoutTrailingBackslash(std::wstring path) {
   if (path.size() > 1 && path.back() == L'\\') path.pop_back();
@@ -28,7 +24,7 @@ std::wstring EntryInForms(const std::wstring& entry, const std::vector<TToolPath
     if (!path.Shortened()) continue;
     const std::wstring folder = WithoutTrailingBackslash(path.Path);
     if (folder.size() <= bestLength || entry.size() < folder.size()) continue;
-    if (!SameText(std::wstring_view(entry).substr(0, folder.size()), folder)) continue;
+    if (!SamePathText(std::wstring_view(entry).substr(0, folder.size()), folder)) continue;
     if (entry.size() > folder.size() && entry[folder.size()] != L'\\') continue;
     best = &path;
     bestLength = folder.size();

@@ -6,9 +6,11 @@
 
 #include "InstallerUtils.h"
 #include "ModuleImports.h"
+#include "PackageDependencies.h"
 #include "PackageInfo.h"
 #include "PackageInstaller.h"
-#include "vcl/OwnedHandle.h"
+#include "PackageRegistrations.h"
+#include "utilRegistry.h"
 #include "vcl/SysUtils.h"
 
 #include <algorithm>
@@ -19,13 +21,6 @@
 #include <utility>
 
 namespace {
-
-// Paths and file names compare as the file system compares them: ordinal, ignoring case.
-bool SamePath(const std::wstring& a, const std::wstring& b) {
-  return a.size() == b.size() &&
-         ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
-             CSTR_EQUAL;
-}
 
 // A key for maps of paths: upper-cased as the file system compares them.
 std::wstring PathKey(std::wstring path) {
@@ -42,31 +37,17 @@ std::string UnitKey(std::string name) {
 
 bool IsLibraryFile(const std::wstring& file, const std::vector<std::wstring>& libraryFiles) {
   const std::wstring name = vcl::ExtractFileName(file);
-  return std::any_of(libraryFiles.begin(), libraryFiles.end(), [&](const std::wstring& ours) { return SamePath(ours, name); });
+  return std::any_of(libraryFiles.begin(), libraryFiles.end(), [&](const std::wstring& ours) { return SamePathText(ours, name); });
 }
 
-// The string values of a key, name and data, in the key's order; none when it cannot be read.
+// The string values of a key, name and data, in the key's order; none when it cannot be read. A
+// value of another type has no data.
 std::vector<std::pair<std::wstring, std::wstring>> StringValues(HKEY root, const std::wstring& key) {
   std::vector<std::pair<std::wstring, std::wstring>> values;
-  vcl::TRegKeyHandle opened;
-  if (::RegOpenKeyExW(root, key.c_str(), 0, KEY_QUERY_VALUE, opened.Receive()) != ERROR_SUCCESS) return values;
-  DWORD longestName = 0, longestData = 0;
-  if (::RegQueryInfoKeyW(opened.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &longestName,
-                         &longestData, nullptr, nullptr) != ERROR_SUCCESS)
-    return values;
-  std::wstring name(longestName + 1, L'\0');
-  std::vector<wchar_t> data(longestData / sizeof(wchar_t) + 2, L'\0');
-  for (DWORD index = 0;; ++index) {
-    DWORD nameLength = static_cast<DWORD>(name.size());
-    DWORD dataBytes = static_cast<DWORD>((data.size() - 1) * sizeof(wchar_t));
-    DWORD type = 0;
-    std::fill(data.begin(), data.end(), L'\0');
-    const LSTATUS status = ::RegEnumValueW(opened.Get(), index, name.data(), &nameLength, nullptr, &type,
-                                           reinterpret_cast<BYTE*>(data.data()), &dataBytes);
-    if (status == ERROR_NO_MORE_ITEMS) break;
-    if (status != ERROR_SUCCESS) continue;
-    const std::wstring text = type == REG_SZ || type == REG_EXPAND_SZ ? std::wstring(data.data()) : std::wstring();
-    values.emplace_back(name.substr(0, nameLength), text);
+  for (std::wstring& name : ReadRegistryValueNames(root, key)) {
+    std::wstring data;
+    ReadRegistryString(root, key, name, data);
+    values.emplace_back(std::move(name), std::move(data));
   }
   return values;
 }
@@ -75,10 +56,9 @@ std::vector<std::pair<std::wstring, std::wstring>> StringValues(HKEY root, const
 // expands the IDE's PATH.
 std::wstring ExpandedPackagePath(const std::wstring& valueName, const TDelphiCompiler& ide) {
   TIdePathSources sources;
-  sources.IdeOverride = valueName;
   sources.RootDir = ide.RootDir;
   sources.RootMacro = ide.IsDelphiFamily() ? L"$(DELPHI)" : L"$(BDS)";
-  return IdePath(sources);
+  return ExpandIdeMacros(valueName, sources);
 }
 
 // What one package file holds, read once.
@@ -133,7 +113,7 @@ private:
     if (!bytes) return package;
     // A file the loader refuses is never loaded: it holds no unit the IDE could meet twice.
     const TModuleImports imports = ReadModuleImports(*bytes);
-    if (!imports.Ok || imports.Is64Bit || imports.Machine != IMAGE_FILE_MACHINE_I386) return package;
+    if (!RefusalOf(imports).empty()) return package;
     package.Imports = imports.WideNames();
     package.Info = ReadPackageInfo(*bytes);
     package.Description = PackageDescriptionIn(*bytes);
@@ -159,20 +139,11 @@ std::vector<TStartupPackage> StartupPackages(const TDelphiCompiler& ide, const s
   for (const auto& [name, description] : StringValues(ide.RegistryRoot, registryBaseKey + L"Known Packages")) {
     const std::wstring path = ExpandedPackagePath(name, ide);
     if (IsLibraryFile(path, libraryFiles)) continue;
-    if (std::any_of(disabled.begin(), disabled.end(), [&](const std::wstring& off) { return SamePath(off, path); }))
+    if (std::any_of(disabled.begin(), disabled.end(), [&](const std::wstring& off) { return SamePathText(off, path); }))
       continue;
     packages.push_back({path, description});
   }
   return packages;
-}
-
-std::vector<std::wstring> LibraryPackageFiles(const TPackageBuild& build) {
-  std::vector<std::wstring> files;
-  for (const std::wstring& package : LibraryPackageNames()) {
-    files.push_back(build.ProjectName(package, true) + L".bpl");
-    if (TPackageBuild::HasDesignProject(package)) files.push_back(build.ProjectName(package, false) + L".bpl");
-  }
-  return files;
 }
 
 std::vector<TUnitConflict> FindUnitConflicts(const std::vector<std::wstring>& libraryPackages,
@@ -219,7 +190,7 @@ std::vector<TUnitConflict> FindUnitConflicts(const std::vector<std::wstring>& li
 
 std::vector<TUnitConflict> FindUnitConflicts(const TPackageBuild& build, const std::vector<std::wstring>& libraryPackages,
                                              const TModuleSearch& search) {
-  const std::vector<std::wstring> libraryFiles = LibraryPackageFiles(build);
+  const std::vector<std::wstring> libraryFiles = LibraryPackageFiles(build.Tags, LibraryPackageNames());
   return FindUnitConflicts(libraryPackages, StartupPackages(build.Compiler, build.Tags.RegistryBaseKey, libraryFiles),
                            libraryFiles, search);
 }

@@ -33,9 +33,6 @@ struct TStartupPackage {
 std::vector<TStartupPackage> StartupPackages(const TDelphiCompiler& ide, const std::wstring& registryBaseKey,
                                              const std::vector<std::wstring>& libraryFiles);
 
-// The file names of every package of the library for the build's IDE, runtime and design.
-std::vector<std::wstring> LibraryPackageFiles(const TPackageBuild& build);
-
 struct TUnitConflict {
   std::wstring Unit;
   std::wstring LibraryPackage;  // the library's package file that holds it

@@ -17,17 +17,10 @@ std::wstring WithoutTrailingBackslash(std::wstring folder) {
   return folder;
 }
 
-// Paths compare as the file system compares them: ordinal, ignoring case.
-bool SameText(std::wstring_view a, std::wstring_view b) {
-  return a.size() == b.size() &&
-         ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
-             CSTR_EQUAL;
-}
-
 // Whether `path` is `folder` or lies inside it.
 bool IsInFolder(const std::wstring& path, const std::wstring& folder) {
   if (folder.empty() || path.size() < folder.size()) return false;
-  if (!SameText(std::wstring_view(path).substr(0, folder.size()), folder)) return false;
+  if (!SamePathText(std::wstring_view(path).substr(0, folder.size()), folder)) return false;
   return path.size() == folder.size() || path[folder.size()] == L'\\' || folder.back() == L'\\';
 }
 
