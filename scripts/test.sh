@@ -15,13 +15,12 @@ unset DISPLAY
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 status=0
-# Runs ctest in TREE with ARGS, its output also kept for the closing lines. Wine now and then fails
+# Runs ctest in TREE, its output also kept for the closing lines. Wine now and then fails
 # to start a test program at all (no output, a fraction of a second): a failed test runs once more,
 # its first failure still printed. A test that fails twice fails the run.
 run_suite() {
   local tree=$1
-  shift
-  (cd "$tree" && ctest -j "$(nproc)" --output-on-failure --repeat until-pass:2 "$@") 2>&1 |
+  (cd "$tree" && ctest -j "$(nproc)" --output-on-failure --repeat until-pass:2) 2>&1 |
     tee "$logs/$(basename "$tree")" || status=1
   WINEPREFIX="$tree/wineprefix" wineserver -k 2>/dev/null || true
 }

@@ -22,6 +22,17 @@ inline std::wstring OwnFolder() {
 // few milliseconds), so under Wine it is read from the Linux side: /proc/PID/stat (through drive
 // Z:) of the Linux process whose command line is the one it was started with. Wine drops a
 // process's /proc entry as it ends: poll Seconds() while it runs; the last reading stays.
+// The CPU time, user and kernel, a process has used so far, as the system counts it; -1 when it
+// cannot say.
+inline double CpuSecondsOf(HANDLE process) {
+  FILETIME created{}, ended{}, kernel{}, user{};
+  if (!::GetProcessTimes(process, &created, &ended, &kernel, &user)) return -1;
+  const auto ticks = [](FILETIME time) {
+    return static_cast<double>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+  };
+  return (ticks(kernel) + ticks(user)) / 1e7;
+}
+
 class TProcessCpu {
 public:
   TProcessCpu(HANDLE process, const std::wstring& commandLine) : process_(process) {
@@ -31,8 +42,7 @@ public:
 
   double Seconds() {
     if (!UnderWine()) {
-      FILETIME created{}, ended{}, kernel{}, user{};
-      if (::GetProcessTimes(process_, &created, &ended, &kernel, &user)) last_ = (Ticks(kernel) + Ticks(user)) / 1e7;
+      if (const double seconds = CpuSecondsOf(process_); seconds >= 0) last_ = seconds;
       return last_;
     }
     if (linuxId_.empty()) linuxId_ = FindLinuxProcess();
@@ -42,9 +52,6 @@ public:
   }
 
 private:
-  static double Ticks(FILETIME time) {
-    return static_cast<double>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
-  }
   static bool UnderWine() {
     const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
     return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;

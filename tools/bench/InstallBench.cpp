@@ -52,15 +52,9 @@ void RemoveTree(const std::wstring& folder) {
   ::RemoveDirectoryW(folder.c_str());
 }
 
-// The CPU time this process has used so far, user and kernel.
-double OwnCpuSeconds() {
-  FILETIME created{}, ended{}, kernel{}, user{};
-  ::GetProcessTimes(::GetCurrentProcess(), &created, &ended, &kernel, &user);
-  const auto ticks = [](FILETIME time) {
-    return static_cast<double>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
-  };
-  return (ticks(kernel) + ticks(user)) / 1e7;
-}
+// The CPU time this process has used so far, user and kernel: a process's own count is right under
+// Wine too.
+double OwnCpuSeconds() { return CpuSecondsOf(::GetCurrentProcess()); }
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());

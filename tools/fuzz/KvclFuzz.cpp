@@ -74,7 +74,7 @@ std::vector<TFuzzReader> AllReaders(const TScratchFolder& scratch) {
   readers.push_back(OptionsReader());
   readers.push_back(ImportsReader());
   readers.push_back(PackageDescriptionReader(scratch));
-  readers.push_back(VersionReader(scratch));
+  readers.push_back(VersionReader());
   readers.push_back(PackageInfoReader());
   return readers;
 }

@@ -15,5 +15,5 @@ TFuzzReader SearchPathRemovalReader();
 TFuzzReader OptionsReader();
 TFuzzReader ImportsReader();
 TFuzzReader PackageDescriptionReader(const TScratchFolder& scratch);
-TFuzzReader VersionReader(const TScratchFolder& scratch);
+TFuzzReader VersionReader();
 TFuzzReader PackageInfoReader();

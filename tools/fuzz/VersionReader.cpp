@@ -68,21 +68,16 @@ std::string VersionResourceOf(const std::string& program) {
 }
 
 // A package as the simulated compiler writes it, given that version resource.
-std::string VersionedPackage(const TScratchFolder& scratch, std::string data) {
+std::string VersionedPackage(std::string data) {
   const std::string image = sim::PackageModuleImage({"rtl70.bpl", "KorCoreD7R.bpl", "kernel32.dll"});
-  const std::wstring path = scratch.File(L"versioned.bpl");
-  if (data.empty() || !WriteWholeFile(path, image)) return image;
-  const HANDLE update = ::BeginUpdateResourceW(path.c_str(), FALSE);
-  if (update == nullptr) return image;
-  const BOOL added = ::UpdateResourceW(update, RT_VERSION, MAKEINTRESOURCEW(1), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
-                                       data.data(), static_cast<DWORD>(data.size()));
-  if (!::EndUpdateResourceW(update, added ? FALSE : TRUE) || !added) return image;
-  return ReadWholeFile(path).value_or(image);
+  if (data.empty()) return image;
+  const sim::TModuleResource version{L"", std::move(data), LOWORD(RT_VERSION), 1, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)};
+  return sim::ModuleWithResources(image, {version}).value_or(image);
 }
 
 }  // namespace
 
-TFuzzReader VersionReader(const TScratchFolder& scratch) {
+TFuzzReader VersionReader() {
   TFuzzReader reader;
   reader.Name = "module-version";
   reader.Summary = "a module's file version from its version resource (FileVersionOfModule, FileVersionFromResource)";
@@ -90,7 +85,7 @@ TFuzzReader VersionReader(const TScratchFolder& scratch) {
   // The installer itself carries a version resource of the resource compiler's making.
   if (const auto program = ReadWholeFile(vcl::ProgramFolder() + L"KVCLInstall.exe")) {
     const std::string resource = VersionResourceOf(*program);
-    reader.Corpus.push_back(VersionedPackage(scratch, resource));
+    reader.Corpus.push_back(VersionedPackage(resource));
     if (!resource.empty()) reader.Corpus.push_back(resource);
   }
   reader.Tokens = {std::string(kKey), std::string(kSignature, 4), ".rsrc", std::string("\x10\0\0\0", 4),

@@ -206,8 +206,8 @@ bool AddModuleResources(const std::wstring& path, const std::vector<TModuleResou
   if (update == nullptr) return false;
   bool added = true;
   for (const TModuleResource& resource : resources) {
-    added = added && ::UpdateResourceW(update, MAKEINTRESOURCEW(10), resource.Name.c_str(),
-                                       MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+    const wchar_t* name = resource.Name.empty() ? MAKEINTRESOURCEW(resource.Id) : resource.Name.c_str();
+    added = added && ::UpdateResourceW(update, MAKEINTRESOURCEW(resource.Type), name, resource.Language,
                                        const_cast<char*>(resource.Data.data()), static_cast<DWORD>(resource.Data.size()));
   }
   return ::EndUpdateResourceW(update, added ? FALSE : TRUE) && added;

@@ -57,10 +57,13 @@ std::string PackageInfoData(const TPackageInfoContent& info);
 // A package's RCDATA "DESCRIPTION": the text in UTF-16 with its zero.
 std::string DescriptionData(const std::wstring& description);
 
-// An RCDATA resource of a module.
+// A resource of a module: an RCDATA resource of a language-neutral name, unless told otherwise.
 struct TModuleResource {
-  std::wstring Name;
+  std::wstring Name;  // empty: the resource is known by its number, Id
   std::string Data;
+  std::uint16_t Type = 10;  // RT_RCDATA
+  std::uint16_t Id = 0;
+  std::uint16_t Language = 0;  // LANG_NEUTRAL
 };
 
 // Adds the resources to the module file at `path` with the system's resource writer
