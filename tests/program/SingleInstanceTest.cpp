@@ -25,18 +25,6 @@ constexpr wchar_t kAnotherInstallation[] =
     L"Une autre installation de KorrinVCL est en cours. Attendez qu'elle soit termin\u00e9e, puis relancez "
     L"l'installation.";
 
-// The visible top-level windows of a process.
-std::vector<HWND> WindowsOf(DWORD processId) {
-  std::vector<HWND> windows;
-  for (HWND window = ::FindWindowExW(nullptr, nullptr, nullptr, nullptr); window != nullptr;
-       window = ::FindWindowExW(nullptr, window, nullptr, nullptr)) {
-    DWORD owner = 0;
-    ::GetWindowThreadProcessId(window, &owner);
-    if (owner == processId && ::IsWindowVisible(window)) windows.push_back(window);
-  }
-  return windows;
-}
-
 // The user this test runs as, the installer's too, as a SID's text.
 std::wstring UserSid() {
   HANDLE token = nullptr;
@@ -121,7 +109,7 @@ TEST_F(SingleInstance, ASecondWizardBringsTheFirstBackAndEnds) {
   std::vector<HWND> secondWindows;
   EXPECT_TRUE(test::WaitUntil(
       [&] {
-        for (HWND window : WindowsOf(second.Id())) secondWindows.push_back(window);
+        for (HWND window : test::TopLevelWindows(second.Id(), nullptr, nullptr)) secondWindows.push_back(window);
         return second.WaitForExit(0) != -1;
       },
       15s));
@@ -193,7 +181,8 @@ TEST_F(SingleInstance, AWizardStartedDuringASilentInstallSaysSoAtOnce) {
   ASSERT_TRUE(WaitForBox(wizard, box, 15s)) << "no box";
   EXPECT_LT(std::chrono::steady_clock::now() - started, 3s) << "the box came only after a wait for a wizard window";
   ExpectAnotherInstallationBox(box);
-  EXPECT_EQ(WindowsOf(wizard.Id()), std::vector<HWND>{box.Window}) << "the second start showed more than its box";
+  EXPECT_EQ(test::TopLevelWindows(wizard.Id(), nullptr, nullptr), std::vector<HWND>{box.Window})
+      << "the second start showed more than its box";
   ClickOk(box);
   EXPECT_EQ(wizard.WaitForExit(10000), 0);
 
