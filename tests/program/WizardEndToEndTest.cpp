@@ -549,9 +549,7 @@ TEST_F(WizardEndToEnd, AnotherLibrarysPackageHoldingOneOfOurUnitsIsNamedInTheLog
   test::SetUserValue(test::BorlandKey(L"7") + L"Known Packages", other, L"Old Buttons");
   Launch();
   WalkToThePackagePage();
-  // The Buttons group alone.
-  for (int row = 0; row < 18; ++row)
-    if (row != kButtonsRow) wizard->ClickGroupCheckBox(row);
+  wizard->KeepOnlyGroups({kButtonsRow});
   Next(TWizardPage::Process);
   RunTheProcess(kSmallInstall);
 
