@@ -88,6 +88,34 @@ void SetValue(HKEY root, const std::wstring& key, const std::wstring& name, DWOR
 
 }  // namespace
 
+std::optional<std::wstring> KeyValue(HKEY root, const std::wstring& key, const std::wstring& name) {
+  vcl::TRegKeyHandle opened;
+  if (::RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, opened.Receive()) != ERROR_SUCCESS) return std::nullopt;
+  DWORD type = 0, size = 0;
+  if (::RegQueryValueExW(opened.Get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_SZ)
+    return std::nullopt;
+  std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
+  size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
+  if (::RegQueryValueExW(opened.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) !=
+      ERROR_SUCCESS)
+    return std::nullopt;
+  value.resize(::wcsnlen(value.c_str(), value.size()));
+  return value;
+}
+
+std::map<std::wstring, std::wstring> KeyValues(HKEY root, const std::wstring& key) {
+  std::map<std::wstring, std::wstring> values;
+  vcl::TRegKeyHandle opened;
+  if (::RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, opened.Receive()) != ERROR_SUCCESS) return values;
+  for (DWORD i = 0;; ++i) {
+    wchar_t name[1024] = {};
+    DWORD length = 1024;
+    if (::RegEnumValueW(opened.Get(), i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    values[name] = KeyValue(root, key, name).value_or(L"(not a string)");
+  }
+  return values;
+}
+
 TScratchRegistryKey::TScratchRegistryKey() : path_(L"Software\\KVCLTests\\" + UniqueName()) {
   root_ = CreateKey(HKEY_CURRENT_USER, path_);
 }

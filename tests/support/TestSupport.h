@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,14 @@ public:
 private:
   HKEY key_ = nullptr;  // kept open with the right to change its access list
 };
+
+// A string value (REG_SZ) of a key under `root`; none when the key or the value is absent, or the
+// value is of another type. Read with the system's calls alone, not with the engine's readers
+// under test.
+std::optional<std::wstring> KeyValue(HKEY root, const std::wstring& key, const std::wstring& name);
+// Every value of a key under `root`, by name, with its string ("(not a string)" for another
+// type); empty when the key is absent.
+std::map<std::wstring, std::wstring> KeyValues(HKEY root, const std::wstring& key);
 
 // Removes a folder (with its trailing backslash) and everything in it.
 void RemoveTree(const std::wstring& folder);
