@@ -167,18 +167,13 @@ TEST_F(StartupChecksWizard, AnInstallerExtractedAloneSaysSoBeforeTheFirstPageAnd
   for (const wchar_t* arguments : {L"", L"-firstinst"}) {
     SCOPED_TRACE(test::Ansi(arguments));
     const test::TStartedProgram program(L"\"" + folder + L"KVCLInstall.exe\" " + arguments);
-    std::vector<test::TShownBox> boxes;
-    ASSERT_TRUE(test::WaitUntil([&] { return !(boxes = test::MessageBoxesOf(program.Id())).empty(); }, 30s))
-        << "no box";
-    EXPECT_EQ(boxes[0].Title, L"Korrin Installer");
-    EXPECT_EQ(boxes[0].Texts, std::vector<std::wstring>{LibraryMissingBox(folder)});
-    EXPECT_EQ(test::TopLevelWindows(program.Id(), nullptr, nullptr), std::vector<HWND>{boxes[0].Window})
+    test::TShownBox box;
+    ASSERT_TRUE(test::WaitForMessageBoxOf(program.Id(), box, 30s)) << "no box";
+    EXPECT_EQ(box.Title, L"Korrin Installer");
+    EXPECT_EQ(box.Texts, std::vector<std::wstring>{LibraryMissingBox(folder)});
+    EXPECT_EQ(test::TopLevelWindows(program.Id(), nullptr, nullptr), std::vector<HWND>{box.Window})
         << "a page shows";
-    const HWND ok = ::FindWindowExW(boxes[0].Window, nullptr, L"Button", L"OK");
-    ASSERT_NE(ok, nullptr);
-    RECT rect{};
-    ::GetWindowRect(ok, &rect);
-    test::ClickTopLevel(POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}, boxes[0].Window);
+    ASSERT_TRUE(test::ClickBoxButtonOf(box, L"OK"));
     EXPECT_EQ(program.WaitForExit(30000), 0);
   }
   EXPECT_EQ(test::FolderTree(folder), std::vector<std::wstring>{L"KVCLInstall.exe"});
