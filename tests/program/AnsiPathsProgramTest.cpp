@@ -48,21 +48,10 @@ std::wstring WithShortLastName(const std::wstring& folder) {
 }
 
 // Every file under a folder, with its size and last write time: a file an install wrote shows.
-void ListFiles(const std::wstring& folder, std::vector<std::wstring>& files) {
-  WIN32_FIND_DATAW found{};
-  const HANDLE search = ::FindFirstFileW((folder + L"*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::wstring name = found.cFileName;
-    if (name == L"." || name == L"..") continue;
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      ListFiles(folder + name + L"\\", files);
-    } else {
-      files.push_back(folder + name + L" " + std::to_wstring(found.nFileSizeLow) + L" " +
-                      std::to_wstring(found.ftLastWriteTime.dwLowDateTime));
-    }
-  } while (::FindNextFileW(search, &found));
-  ::FindClose(search);
+std::vector<std::wstring> FilesOf(const std::wstring& folder) {
+  std::vector<std::wstring> files = test::FolderSnapshot(folder);
+  std::erase_if(files, [](const std::wstring& entry) { return entry.ends_with(L"\\"); });
+  return files;
 }
 
 class AnsiPathsProgram : public testing::Test {
@@ -91,7 +80,7 @@ protected:
     test::SetUserValue(test::BorlandKey(L"2006") + L"Globals", L"DefaultProjectsDirectory", projects);
     packageFolder = projects + L"\\Bpl\\";
     registryBefore = Registry();
-    ListFiles(machine->LibraryDir(), filesBefore);
+    filesBefore = FilesOf(machine->LibraryDir());
   }
 
   int Run(const std::wstring& arguments) {
@@ -121,8 +110,7 @@ protected:
   // Nothing written where nothing may be: the library folder, the IDE's settings, the package
   // folder; no tool run.
   void ExpectNothingWritten() {
-    std::vector<std::wstring> files;
-    ListFiles(machine->LibraryDir(), files);
+    const std::vector<std::wstring> files = FilesOf(machine->LibraryDir());
     for (const std::wstring& file : files)
       EXPECT_NE(std::find(filesBefore.begin(), filesBefore.end(), file), filesBefore.end()) << "written: " << Utf8(file);
     EXPECT_EQ(files.size(), filesBefore.size());

@@ -25,26 +25,7 @@ using test::TWizardPage;
 constexpr wchar_t kIde[] = L"2006";
 constexpr int kButtonsRow = 3;
 
-// Every file and folder under `folder`, with each file's size and time: what a run wrote shows.
-void CollectEntries(const std::wstring& folder, const std::wstring& relative, std::vector<std::wstring>& entries) {
-  WIN32_FIND_DATAW entry{};
-  const HANDLE search = ::FindFirstFileW((folder + relative + L"*").c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::wstring name = entry.cFileName;
-    if (name == L"." || name == L"..") continue;
-    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      entries.push_back(relative + name + L"\\");
-      CollectEntries(folder, relative + name + L"\\", entries);
-    } else {
-      entries.push_back(relative + name + L" " + std::to_wstring(entry.nFileSizeLow) + L" " +
-                        std::to_wstring(entry.ftLastWriteTime.dwLowDateTime));
-    }
-  } while (::FindNextFileW(search, &entry));
-  ::FindClose(search);
-}
-
-// The folders among the entries CollectEntries gives.
+// The folders among the entries of a folder's snapshot.
 std::vector<std::wstring> Folders(std::vector<std::wstring> entries) {
   std::erase_if(entries, [](const std::wstring& entry) { return !entry.ends_with(L"\\"); });
   return entries;
@@ -58,11 +39,7 @@ public:
 
   std::wstring Units() const { return machine.LibraryDir() + L"Packages\\D2006\\dcu"; }
   // What the install may change: the library's folder and the IDE's two keys it writes.
-  std::vector<std::wstring> Library() const {
-    std::vector<std::wstring> entries;
-    CollectEntries(machine.LibraryDir(), L"", entries);
-    return entries;
-  }
+  std::vector<std::wstring> Library() const { return test::FolderSnapshot(machine.LibraryDir()); }
   std::map<std::wstring, std::wstring> Values(const wchar_t* key) const {
     return test::UserValues(test::BorlandKey(kIde) + key);
   }

@@ -49,25 +49,43 @@ void RemoveTree(const std::wstring& folder) {
   ::RemoveDirectoryW(folder.c_str());
 }
 
-std::vector<std::wstring> FolderTree(const std::wstring& folder) {
-  std::vector<std::wstring> paths;
+namespace {
+
+// The entries below `folder` + `relative`, as FolderTree gives them, unsorted; with `details`, a
+// file's size and last write time after its path.
+void CollectTree(const std::wstring& folder, const std::wstring& relative, bool details,
+                 std::vector<std::wstring>& paths) {
   WIN32_FIND_DATAW entry;
-  const HANDLE search = ::FindFirstFileW((folder + L"*").c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return paths;
+  const HANDLE search = ::FindFirstFileW((folder + relative + L"*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return;
   do {
     const std::wstring name = entry.cFileName;
     if (name == L"." || name == L"..") continue;
-    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      paths.push_back(name);
-      continue;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      paths.push_back(relative + name + L"\\");
+      CollectTree(folder, relative + name + L"\\", details, paths);
+    } else if (details) {
+      paths.push_back(relative + name + L" " + std::to_wstring(entry.nFileSizeLow) + L" " +
+                      std::to_wstring(entry.ftLastWriteTime.dwLowDateTime));
+    } else {
+      paths.push_back(relative + name);
     }
-    paths.push_back(name + L"\\");
-    for (const std::wstring& below : FolderTree(folder + name + L"\\")) paths.push_back(name + L"\\" + below);
   } while (::FindNextFileW(search, &entry));
   ::FindClose(search);
+}
+
+std::vector<std::wstring> SortedTree(const std::wstring& folder, bool details) {
+  std::vector<std::wstring> paths;
+  CollectTree(folder, L"", details, paths);
   std::sort(paths.begin(), paths.end());
   return paths;
 }
+
+}  // namespace
+
+std::vector<std::wstring> FolderTree(const std::wstring& folder) { return SortedTree(folder, false); }
+
+std::vector<std::wstring> FolderSnapshot(const std::wstring& folder) { return SortedTree(folder, true); }
 
 namespace {
 

@@ -66,6 +66,9 @@ void RemoveTree(const std::wstring& folder);
 // The paths of every file and folder below a folder (with its trailing backslash), relative to it,
 // folders with a trailing backslash, sorted: what a test compares to see that nothing was written.
 std::vector<std::wstring> FolderTree(const std::wstring& folder);
+// FolderTree with each file's size and last write time after its path ("Source\a.pas 812 3456789"):
+// what a test compares to see that no file was written, not even rewritten as it was.
+std::vector<std::wstring> FolderSnapshot(const std::wstring& folder);
 
 // A fresh folder in the temporary folder, removed with its contents. `name` becomes part of its
 // path, so a test can give it blanks or accents.
