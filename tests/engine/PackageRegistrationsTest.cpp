@@ -20,17 +20,6 @@ constexpr wchar_t kD7Key[] = L"Software\\Borland\\Delphi\\7.0\\";
 const std::wstring kKnown = std::wstring(kD7Key) + L"Known Packages";
 const std::wstring kDisabled = std::wstring(kD7Key) + L"Disabled Packages";
 
-// The values of a key of the scratch tree, by name, with their data.
-std::map<std::wstring, std::wstring> Values(HKEY root, const std::wstring& key) {
-  std::map<std::wstring, std::wstring> values;
-  for (const std::wstring& name : ReadRegistryValueNames(root, key)) {
-    std::wstring data = L"(not a string)";
-    ReadRegistryString(root, key, name, data);
-    values[name] = data;
-  }
-  return values;
-}
-
 std::vector<std::wstring> Sorted(std::vector<std::wstring> lines) {
   std::sort(lines.begin(), lines.end());
   return lines;
@@ -113,7 +102,8 @@ TEST_F(StaleRegistrations, TheLibrarysFileNamesAreFoundInAnyFolderAndForm) {
     if (c.Install != nullptr) install[c.Key.substr(c.Key.rfind(L'\\') + 1) + L"|" + c.Value] = c.Install;
     if (c.Uninstall != nullptr) uninstall[c.Key.substr(c.Key.rfind(L'\\') + 1) + L"|" + c.Value] = c.Uninstall;
   }
-  ASSERT_EQ(Values(registry.Root(), kKnown).size() + Values(registry.Root(), kDisabled).size(), std::size(cases));
+  ASSERT_EQ(test::KeyValues(registry.Root(), kKnown).size() + test::KeyValues(registry.Root(), kDisabled).size(),
+            std::size(cases));
   EXPECT_EQ(Found({L"KorCore", L"KorButtons"}, true), install);
   EXPECT_EQ(Found(LibraryPackageNames(), false), uninstall);
 }
@@ -154,8 +144,8 @@ protected:
   void Seed(const std::wstring& key, const std::wstring& value, const std::wstring& data) const {
     TRegistryKey(machine.RegistryRoot(), key).WriteString(value, data);
   }
-  std::map<std::wstring, std::wstring> Known() const { return Values(machine.RegistryRoot(), kKnown); }
-  std::map<std::wstring, std::wstring> Disabled() const { return Values(machine.RegistryRoot(), kDisabled); }
+  std::map<std::wstring, std::wstring> Known() const { return test::KeyValues(machine.RegistryRoot(), kKnown); }
+  std::map<std::wstring, std::wstring> Disabled() const { return test::KeyValues(machine.RegistryRoot(), kDisabled); }
   std::vector<std::wstring> LinesStartingWith(const std::wstring& start) const {
     std::vector<std::wstring> lines;
     for (const std::wstring& line : host.LogTexts())

@@ -5,6 +5,7 @@
 // stops the install before anything is written. Driven as a script (-silent) and as a user (the
 // wizard); the option files, the tools' calls, the registry and the library folder are read back.
 
+#include "ProgramFixture.h"
 #include "TestSupport.h"
 #include "UserMachine.h"
 #include "WizardDriver.h"
@@ -13,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
@@ -48,35 +48,19 @@ std::wstring WithShortLastName(const std::wstring& folder) {
 }
 
 // Every file under a folder, with its size and last write time: a file an install wrote shows.
-void ListFiles(const std::wstring& folder, std::vector<std::wstring>& files) {
-  WIN32_FIND_DATAW found{};
-  const HANDLE search = ::FindFirstFileW((folder + L"*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::wstring name = found.cFileName;
-    if (name == L"." || name == L"..") continue;
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      ListFiles(folder + name + L"\\", files);
-    } else {
-      files.push_back(folder + name + L" " + std::to_wstring(found.nFileSizeLow) + L" " +
-                      std::to_wstring(found.ftLastWriteTime.dwLowDateTime));
-    }
-  } while (::FindNextFileW(search, &found));
-  ::FindClose(search);
+std::vector<std::wstring> FilesOf(const std::wstring& folder) {
+  std::vector<std::wstring> files = test::FolderSnapshot(folder);
+  std::erase_if(files, [](const std::wstring& entry) { return entry.ends_with(L"\\"); });
+  return files;
 }
 
-class AnsiPathsProgram : public testing::Test {
+class AnsiPathsProgram : public test::TSilentProgramTest, public test::TWizardSteps {
 protected:
   void SetUp() override { ASSERT_EQ(::GetACP(), 1252u) << "the test prefix's code page"; }
   void TearDown() override {
-    if (!HasFailure()) return;
-    std::printf("%s\n", outputs.c_str());
-    if (wizard) {
-      std::printf("The wizard's page: %s\nIts process log:\n%s\n", test::PageName(wizard->Page()),
-                  Utf8(wizard->LogText()).c_str());
-      for (const test::TShownBox& box : wizard->MessageBoxes())
-        for (const std::wstring& text : box.Texts) std::printf("  [box] %s\n", Utf8(text).c_str());
-    }
+    TSilentProgramTest::TearDown();
+    if (HasFailure()) PrintWizard();
+    EndWizard();
   }
 
   void Prepare(const std::wstring& version, const std::wstring& place) {
@@ -91,14 +75,10 @@ protected:
     test::SetUserValue(test::BorlandKey(L"2006") + L"Globals", L"DefaultProjectsDirectory", projects);
     packageFolder = projects + L"\\Bpl\\";
     registryBefore = Registry();
-    ListFiles(machine->LibraryDir(), filesBefore);
+    filesBefore = FilesOf(machine->LibraryDir());
   }
 
-  int Run(const std::wstring& arguments) {
-    const int code = test::RunProgramReadingOutput(L"\"" + machine->InstallerPath() + L"\" -silent " + arguments, output);
-    outputs += "> -silent " + Utf8(arguments) + "\n" + output;
-    return code;
-  }
+  std::wstring InstallerPath() const override { return machine->InstallerPath(); }
   bool Said(const std::wstring& line) const { return output.find(Utf8(line) + "\r\n") != std::string::npos; }
 
   std::wstring SearchPath() const {
@@ -121,8 +101,7 @@ protected:
   // Nothing written where nothing may be: the library folder, the IDE's settings, the package
   // folder; no tool run.
   void ExpectNothingWritten() {
-    std::vector<std::wstring> files;
-    ListFiles(machine->LibraryDir(), files);
+    const std::vector<std::wstring> files = FilesOf(machine->LibraryDir());
     for (const std::wstring& file : files)
       EXPECT_NE(std::find(filesBefore.begin(), filesBefore.end(), file), filesBefore.end()) << "written: " << Utf8(file);
     EXPECT_EQ(files.size(), filesBefore.size());
@@ -139,29 +118,12 @@ protected:
            L"dont le chemin ne contient que des lettres de la langue du syst\u00e8me.";
   }
 
-  void Next(TWizardPage expected) {
-    wizard->ClickNext();
-    ASSERT_TRUE(wizard->WaitForPage(expected, 10s)) << "expected the " << test::PageName(expected) << " page";
-  }
-  void WalkToTheProcessPage(const std::vector<int>& groups) {
-    wizard.emplace(machine->InstallerPath());
-    ASSERT_NE(wizard->Window(), nullptr);
-    Next(TWizardPage::Task);
-    Next(TWizardPage::Target);
-    Next(TWizardPage::Packages);
-    wizard->KeepOnlyGroups(groups);
-    Next(TWizardPage::Process);
-  }
-
   std::optional<test::TUserMachine> machine;
   std::optional<test::TScopedEnvironment> callLog;
-  std::optional<test::TWizardDriver> wizard;
   std::wstring ide;
   std::wstring packageFolder;
   std::map<std::wstring, std::wstring> registryBefore;
   std::vector<std::wstring> filesBefore;
-  std::string output;
-  std::string outputs;
 };
 
 // The library and Delphi 7 in a folder named in Cyrillic: check says that Delphi will be given the
@@ -217,7 +179,7 @@ TEST_F(AnsiPathsProgram, TheWizardSaysWhichShortFormDelphiIsGiven) {
   const std::wstring place = machine->Place();
   const std::wstring libraryForm = WithShortLastName(place) + machine->LibraryDir().substr(place.size());
   const std::wstring searchPathBefore = SearchPath();
-  WalkToTheProcessPage({kButtonsRow});
+  WalkToTheProcessPage(machine->InstallerPath(), {kButtonsRow});
   wizard->ClickNext();
   ASSERT_TRUE(wizard->WaitForPage(TWizardPage::End, 90s)) << "the install did not end";
 
@@ -250,20 +212,18 @@ TEST_F(AnsiPathsProgram, AFolderWithoutAFormDelphiReadsStopsTheSilentInstallBefo
 // process page, having written nothing.
 TEST_F(AnsiPathsProgram, AFolderWithoutAFormDelphiReadsIsShownAndTheWizardStaysOnItsPage) {
   PrepareUnreadablePackageFolder();
-  WalkToTheProcessPage({kButtonsRow});
+  WalkToTheProcessPage(machine->InstallerPath(), {kButtonsRow});
   wizard->ClickNext();
 
   test::TShownBox box;
   ASSERT_TRUE(wizard->WaitForMessageBox(box, 30s)) << "no message box";
   EXPECT_EQ(box.Texts, std::vector<std::wstring>{RefusalText()});
-  wizard->ClickBoxButton(box, L"OK");
-  ASSERT_TRUE(test::WaitUntil([&] { return wizard->MessageBoxes().empty(); }, 10s));
+  ASSERT_TRUE(AnswerOk(box));
   EXPECT_EQ(wizard->Page(), TWizardPage::Process);
   EXPECT_TRUE(wizard->Running());
   ExpectNothingWritten();
 
-  wizard->ClickCloseBox();
-  EXPECT_EQ(wizard->WaitForExit(30s), 0);
+  CloseFromTheTitleBar();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // installer ended by force in the middle of the registration. After each, the IDE's registry
 // settings and package folder are read back.
 
+#include "ProgramFixture.h"
 #include "TestSupport.h"
 #include "UserMachine.h"
 #include "WizardDriver.h"
@@ -19,15 +20,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class ProgramFaults : public ::testing::Test {
+class ProgramFaults : public test::TSilentProgramTest {
 protected:
   ProgramFaults() : machine({L"7"}), callLog(L"KVCL_SIM_CALL_LOG", machine.CallLog()) {}
 
-  int Run(const std::wstring& arguments) {
-    const int code = test::RunProgramReadingOutput(Installer() + L" -silent " + arguments, output);
-    outputs += "> -silent " + test::Ansi(arguments) + "\n" + output;
-    return code;
-  }
+  std::wstring InstallerPath() const override { return machine.InstallerPath(); }
   std::wstring Installer() const { return L"\"" + machine.InstallerPath() + L"\""; }
   bool Said(const std::wstring& text) const { return output.find(vcl::WideToUtf8(text)) != std::string::npos; }
   // Everything Delphi 7 keeps in the user's registry.
@@ -38,14 +35,9 @@ protected:
   std::map<std::wstring, std::wstring> KnownPackages() const {
     return test::UserValues(test::BorlandKey(L"7") + L"Known Packages");
   }
-  void TearDown() override {
-    if (HasFailure()) std::printf("%s\n", outputs.c_str());
-  }
 
   test::TUserMachine machine;
   test::TScopedEnvironment callLog;
-  std::string output;
-  std::string outputs;
 };
 
 // A compiler that crashes half-way through a line of output, without an error line: the build

@@ -5,6 +5,7 @@
 // folder unknown) before anything is written. The IDE's registry settings and the library folder
 // are read back.
 
+#include "ProgramFixture.h"
 #include "TestSupport.h"
 #include "UserMachine.h"
 #include "WizardDriver.h"
@@ -25,26 +26,7 @@ using test::TWizardPage;
 constexpr wchar_t kIde[] = L"2006";
 constexpr int kButtonsRow = 3;
 
-// Every file and folder under `folder`, with each file's size and time: what a run wrote shows.
-void CollectEntries(const std::wstring& folder, const std::wstring& relative, std::vector<std::wstring>& entries) {
-  WIN32_FIND_DATAW entry{};
-  const HANDLE search = ::FindFirstFileW((folder + relative + L"*").c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::wstring name = entry.cFileName;
-    if (name == L"." || name == L"..") continue;
-    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      entries.push_back(relative + name + L"\\");
-      CollectEntries(folder, relative + name + L"\\", entries);
-    } else {
-      entries.push_back(relative + name + L" " + std::to_wstring(entry.nFileSizeLow) + L" " +
-                        std::to_wstring(entry.ftLastWriteTime.dwLowDateTime));
-    }
-  } while (::FindNextFileW(search, &entry));
-  ::FindClose(search);
-}
-
-// The folders among the entries CollectEntries gives.
+// The folders among the entries of a folder's snapshot.
 std::vector<std::wstring> Folders(std::vector<std::wstring> entries) {
   std::erase_if(entries, [](const std::wstring& entry) { return !entry.ends_with(L"\\"); });
   return entries;
@@ -58,11 +40,7 @@ public:
 
   std::wstring Units() const { return machine.LibraryDir() + L"Packages\\D2006\\dcu"; }
   // What the install may change: the library's folder and the IDE's two keys it writes.
-  std::vector<std::wstring> Library() const {
-    std::vector<std::wstring> entries;
-    CollectEntries(machine.LibraryDir(), L"", entries);
-    return entries;
-  }
+  std::vector<std::wstring> Library() const { return test::FolderSnapshot(machine.LibraryDir()); }
   std::map<std::wstring, std::wstring> Values(const wchar_t* key) const {
     return test::UserValues(test::BorlandKey(kIde) + key);
   }
@@ -79,26 +57,15 @@ public:
 };
 
 // The package folder's Bpl and the library's dcu never made: both are made, one line each.
-class OutputFoldersProgram : public testing::Test, public TDelphi2006Machine {
+class OutputFoldersProgram : public test::TSilentProgramTest, public TDelphi2006Machine {
 protected:
   explicit OutputFoldersProgram(const std::wstring& registerSwitches = L"--no-bpl-dir")
       : TDelphi2006Machine(registerSwitches) {}
 
-  int Run(const std::wstring& arguments) {
-    const int code =
-        test::RunProgramReadingOutput(L"\"" + machine.InstallerPath() + L"\" -silent " + arguments, output);
-    outputs += "> -silent " + test::Ansi(arguments) + "\n" + output;
-    return code;
-  }
+  std::wstring InstallerPath() const override { return machine.InstallerPath(); }
   bool Said(const std::wstring& line) const {
     return output.find(vcl::WideToUtf8(line + L"\r\n")) != std::string::npos;
   }
-  void TearDown() override {
-    if (HasFailure()) std::printf("%s\n", outputs.c_str());
-  }
-
-  std::string output;
-  std::string outputs;
 };
 
 TEST_F(OutputFoldersProgram, FoldersNeverMadeAreMadeBeforeTheFirstCompile) {
@@ -186,39 +153,21 @@ std::wstring WithNewLines(std::wstring text) {
 }
 
 // The same through the wizard, driven with the pointer.
-class OutputFoldersWizard : public testing::Test {
+class OutputFoldersWizard : public testing::Test, public test::TWizardSteps {
 protected:
   void TearDown() override {
-    if (!HasFailure() || !wizard) return;
-    std::printf("The wizard's page: %s\nIts process log:\n%s\n", test::PageName(wizard->Page()),
-                test::Ansi(wizard->LogText()).c_str());
-    for (const test::TShownBox& box : wizard->MessageBoxes())
-      for (const std::wstring& text : box.Texts) std::printf("  [box] %s\n", test::Ansi(text).c_str());
+    if (HasFailure()) PrintWizard();
+    EndWizard();
   }
 
-  // From the welcome page to the process page, Delphi 2006 the target, KorButtons the only group.
-  void WalkToTheProcessPage() {
-    wizard.emplace(user->machine.InstallerPath());
-    ASSERT_NE(wizard->Window(), nullptr);
-    for (const TWizardPage page : {TWizardPage::Task, TWizardPage::Target, TWizardPage::Packages}) {
-      wizard->ClickNext();
-      ASSERT_TRUE(wizard->WaitForPage(page, 10s)) << test::PageName(page);
-    }
-    wizard->KeepOnlyGroups({kButtonsRow});
-    wizard->ClickNext();
-    ASSERT_TRUE(wizard->WaitForPage(TWizardPage::Process, 10s));
-  }
-
-  // The machine outlives the program.
   std::optional<TDelphi2006Machine> user;
-  std::optional<test::TWizardDriver> wizard;
 };
 
 TEST_F(OutputFoldersWizard, FoldersNeverMadeAreMadeAndTheInstallGoesThrough) {
   user.emplace(L"--no-bpl-dir");
   const std::wstring bpl = user->machine.BplDir(kIde);
   ASSERT_TRUE(::RemoveDirectoryW(user->Units().c_str()));
-  WalkToTheProcessPage();
+  WalkToTheProcessPage(user->machine.InstallerPath(), {kButtonsRow});
   wizard->ClickNext();
   ASSERT_TRUE(wizard->WaitForPage(TWizardPage::End, 90s)) << "the install did not end";
 
@@ -237,20 +186,18 @@ TEST_F(OutputFoldersWizard, APackageFolderThatIsNoFullPathIsShownAndNothingIsWri
   user->ForgetTheProjectsFolder();
   const std::vector<std::wstring> library = user->Library();
   const auto settings = user->Settings();
-  WalkToTheProcessPage();
+  WalkToTheProcessPage(user->machine.InstallerPath(), {kButtonsRow});
   wizard->ClickNext();
 
   test::TShownBox box;
   ASSERT_TRUE(wizard->WaitForMessageBox(box, 30s)) << "no message box";
   EXPECT_EQ(box.Texts, std::vector<std::wstring>{NoFullPathText()});
-  wizard->ClickBoxButton(box, L"OK");
-  ASSERT_TRUE(test::WaitUntil([&] { return wizard->MessageBoxes().empty(); }, 10s));
+  ASSERT_TRUE(AnswerOk(box));
   EXPECT_EQ(wizard->Page(), TWizardPage::Process);
   EXPECT_TRUE(user->machine.Calls().empty());
   EXPECT_EQ(user->Library(), library);
   EXPECT_EQ(user->Settings(), settings);
-  wizard->ClickCloseBox();
-  EXPECT_EQ(wizard->WaitForExit(30s), 0);
+  CloseFromTheTitleBar();
 }
 
 }  // namespace

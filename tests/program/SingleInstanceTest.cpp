@@ -25,18 +25,6 @@ constexpr wchar_t kAnotherInstallation[] =
     L"Une autre installation de KorrinVCL est en cours. Attendez qu'elle soit termin\u00e9e, puis relancez "
     L"l'installation.";
 
-// The visible top-level windows of a process.
-std::vector<HWND> WindowsOf(DWORD processId) {
-  std::vector<HWND> windows;
-  for (HWND window = ::FindWindowExW(nullptr, nullptr, nullptr, nullptr); window != nullptr;
-       window = ::FindWindowExW(nullptr, window, nullptr, nullptr)) {
-    DWORD owner = 0;
-    ::GetWindowThreadProcessId(window, &owner);
-    if (owner == processId && ::IsWindowVisible(window)) windows.push_back(window);
-  }
-  return windows;
-}
-
 // The user this test runs as, the installer's too, as a SID's text.
 std::wstring UserSid() {
   HANDLE token = nullptr;
@@ -68,28 +56,9 @@ HANDLE TakeGlobalPlace(const std::wstring& rules) {
   return mutex;
 }
 
-bool WaitForBox(const test::TStartedProgram& program, test::TShownBox& box, std::chrono::milliseconds timeout) {
-  return test::WaitUntil(
-      [&] {
-        const std::vector<test::TShownBox> boxes = test::MessageBoxesOf(program.Id());
-        if (!boxes.empty()) box = boxes.front();
-        return !boxes.empty();
-      },
-      timeout);
-}
-
 void ExpectAnotherInstallationBox(const test::TShownBox& box) {
   EXPECT_EQ(box.Title, L"Korrin Installer");
   EXPECT_EQ(box.Texts, std::vector<std::wstring>{kAnotherInstallation});
-}
-
-// Closes a box as the user does: a click on its one button.
-void ClickOk(const test::TShownBox& box) {
-  const HWND button = ::FindWindowExW(box.Window, nullptr, L"Button", nullptr);
-  ASSERT_NE(button, nullptr);
-  RECT rect{};
-  ::GetWindowRect(button, &rect);
-  test::ClickTopLevel(POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}, box.Window);
 }
 
 class SingleInstance : public ::testing::Test {
@@ -121,7 +90,7 @@ TEST_F(SingleInstance, ASecondWizardBringsTheFirstBackAndEnds) {
   std::vector<HWND> secondWindows;
   EXPECT_TRUE(test::WaitUntil(
       [&] {
-        for (HWND window : WindowsOf(second.Id())) secondWindows.push_back(window);
+        for (HWND window : test::TopLevelWindows(second.Id(), nullptr, nullptr)) secondWindows.push_back(window);
         return second.WaitForExit(0) != -1;
       },
       15s));
@@ -190,11 +159,12 @@ TEST_F(SingleInstance, AWizardStartedDuringASilentInstallSaysSoAtOnce) {
   const auto started = std::chrono::steady_clock::now();
   test::TStartedProgram wizard(Installer());
   test::TShownBox box;
-  ASSERT_TRUE(WaitForBox(wizard, box, 15s)) << "no box";
+  ASSERT_TRUE(test::WaitForMessageBoxOf(wizard.Id(), box, 15s)) << "no box";
   EXPECT_LT(std::chrono::steady_clock::now() - started, 3s) << "the box came only after a wait for a wizard window";
   ExpectAnotherInstallationBox(box);
-  EXPECT_EQ(WindowsOf(wizard.Id()), std::vector<HWND>{box.Window}) << "the second start showed more than its box";
-  ClickOk(box);
+  EXPECT_EQ(test::TopLevelWindows(wizard.Id(), nullptr, nullptr), std::vector<HWND>{box.Window})
+      << "the second start showed more than its box";
+  EXPECT_TRUE(test::ClickBoxButtonOf(box, L"OK"));
   EXPECT_EQ(wizard.WaitForExit(10000), 0);
 
   EXPECT_EQ(install.WaitForExit(120000), 0);
@@ -210,12 +180,12 @@ TEST_F(SingleInstance, AStartShowingItsBoxKeepsNoClaim) {
   ASSERT_TRUE(test::WaitUntil([&] { return !machine.CompiledProjects().empty(); }, 30s)) << "the install did not start";
   test::TStartedProgram wizard(Installer());
   test::TShownBox box;
-  ASSERT_TRUE(WaitForBox(wizard, box, 15s)) << "no box";
+  ASSERT_TRUE(test::WaitForMessageBoxOf(wizard.Id(), box, 15s)) << "no box";
 
   install.Kill();
   EXPECT_EQ(RunSilent(L"check -ide 7"), 0) << output;
   EXPECT_EQ(output.rfind("IDE: Delphi 7 in ", 0), 0u) << output;
-  ClickOk(box);
+  EXPECT_TRUE(test::ClickBoxButtonOf(box, L"OK"));
   EXPECT_EQ(wizard.WaitForExit(10000), 0);
 }
 
@@ -228,9 +198,9 @@ TEST_F(SingleInstance, AnInstallerInAnotherSessionOfTheUserKeepsThisOneOut) {
 
   test::TStartedProgram wizard(Installer());
   test::TShownBox box;
-  ASSERT_TRUE(WaitForBox(wizard, box, 15s)) << "no box";
+  ASSERT_TRUE(test::WaitForMessageBoxOf(wizard.Id(), box, 15s)) << "no box";
   ExpectAnotherInstallationBox(box);
-  ClickOk(box);
+  EXPECT_TRUE(test::ClickBoxButtonOf(box, L"OK"));
   EXPECT_EQ(wizard.WaitForExit(10000), 0);
   EXPECT_EQ(RunSilent(L"check -ide 7"), 3) << output;
   EXPECT_EQ(output.rfind(kAnotherRunning, 0), 0u) << output;

@@ -4,6 +4,7 @@
 // wizard is driven with real input, -silent read through a pipe; the user's Borland settings and
 // the library's folder are read back.
 
+#include "ProgramFixture.h"
 #include "TestSupport.h"
 #include "UserMachine.h"
 #include "WizardDriver.h"
@@ -32,12 +33,8 @@ std::wstring Sentence(std::wstring finding) {
   return finding + L".";
 }
 
-class TStartupChecks : public testing::Test {
+class TStartupChecks : public test::TSilentProgramTest {
 protected:
-  void TearDown() override {
-    if (HasFailure()) std::printf("%s\n", outputs.c_str());
-  }
-
   // The machine with these IDEs set up for the user, and these installed for the machine only.
   void Prepare(const std::vector<std::wstring>& ides, const std::vector<std::wstring>& neverStarted = {}) {
     callLog.reset();
@@ -57,12 +54,7 @@ protected:
     test::RemoveTree(machine->LibraryDir() + L"Packages\\");
     test::RemoveTree(machine->LibraryDir() + L"Source\\");
   }
-  int Run(const std::wstring& installer, const std::wstring& arguments) {
-    const int code = test::RunProgramReadingOutput(L"\"" + installer + L"\" -silent " + arguments, output);
-    outputs += "> -silent " + test::Ansi(arguments) + "\n" + output;
-    return code;
-  }
-  int Run(const std::wstring& arguments) { return Run(machine->InstallerPath(), arguments); }
+  std::wstring InstallerPath() const override { return machine->InstallerPath(); }
   std::wstring Output() const { return test::FromUtf8(output); }
   std::wstring SearchPath() const {
     return test::UserValue(test::BorlandKey(L"7") + L"Library", L"Search Path").value_or(L"(absent)");
@@ -72,8 +64,6 @@ protected:
   std::optional<test::TUserMachine> machine;
   std::optional<test::TScopedEnvironment> callLog;
   test::TTempFolder extracted{L"Temp"};
-  std::string output;
-  std::string outputs;
 };
 
 std::wstring LibraryMissingBox(const std::wstring& folder) {
@@ -104,23 +94,14 @@ std::wstring NeverStartedLine(const std::wstring& ide) {
          L" is installed but this user has never started it: start it once, close it, then run the installer again.";
 }
 
-class StartupChecksWizard : public TStartupChecks {
+class StartupChecksWizard : public TStartupChecks, public test::TWizardSteps {
 protected:
   void TearDown() override {
-    if (HasFailure() && wizard) {
-      std::printf("The wizard's page: %s\nIts process log:\n%s\n", test::PageName(wizard->Page()),
-                  test::Ansi(wizard->LogText()).c_str());
-      for (const test::TShownBox& box : wizard->MessageBoxes())
-        for (const std::wstring& text : box.Texts) std::printf("  [box] %s\n", test::Ansi(text).c_str());
-    }
+    if (HasFailure()) PrintWizard();
+    EndWizard();
     TStartupChecks::TearDown();
   }
 
-  void Next(TWizardPage expected) {
-    wizard->ClickNext();
-    ASSERT_TRUE(wizard->WaitForPage(expected, 10s))
-        << "expected the " << test::PageName(expected) << " page, the wizard shows the " << test::PageName(wizard->Page());
-  }
   // The wizard started, walked from its welcome page to "Installer" and clicked, and the box that
   // brings; what the library's folder and the user's settings held before is kept.
   void StartAndClickInstall(test::TShownBox& box) {
@@ -129,9 +110,7 @@ protected:
     wizard.emplace(machine->InstallerPath());
     ASSERT_NE(wizard->Window(), nullptr);
     ASSERT_EQ(wizard->Page(), TWizardPage::Welcome);
-    Next(TWizardPage::Task);
-    Next(TWizardPage::Target);
-    Next(TWizardPage::Packages);
+    NextToThePackagePage();
     Next(TWizardPage::Process);
     wizard->ClickNext();
     ASSERT_TRUE(wizard->WaitForMessageBox(box, 60s)) << "no message box";
@@ -143,15 +122,12 @@ protected:
   }
   // OK on the box: the wizard stays on its process page, running, and closes when the user says.
   void AnswerAndClose(const test::TShownBox& box) {
-    wizard->ClickBoxButton(box, L"OK");
-    ASSERT_TRUE(test::WaitUntil([&] { return wizard->MessageBoxes().empty(); }, 10s));
+    ASSERT_TRUE(AnswerOk(box));
     EXPECT_EQ(wizard->Page(), TWizardPage::Process);
     EXPECT_TRUE(wizard->Running());
-    wizard->ClickCloseBox();
-    EXPECT_EQ(wizard->WaitForExit(30s), 0);
+    CloseFromTheTitleBar();
   }
 
-  std::optional<test::TWizardDriver> wizard;
   std::vector<std::wstring> libraryBefore;
   std::vector<std::wstring> settingsBefore;
 };
@@ -167,18 +143,13 @@ TEST_F(StartupChecksWizard, AnInstallerExtractedAloneSaysSoBeforeTheFirstPageAnd
   for (const wchar_t* arguments : {L"", L"-firstinst"}) {
     SCOPED_TRACE(test::Ansi(arguments));
     const test::TStartedProgram program(L"\"" + folder + L"KVCLInstall.exe\" " + arguments);
-    std::vector<test::TShownBox> boxes;
-    ASSERT_TRUE(test::WaitUntil([&] { return !(boxes = test::MessageBoxesOf(program.Id())).empty(); }, 30s))
-        << "no box";
-    EXPECT_EQ(boxes[0].Title, L"Korrin Installer");
-    EXPECT_EQ(boxes[0].Texts, std::vector<std::wstring>{LibraryMissingBox(folder)});
-    EXPECT_EQ(test::TopLevelWindows(program.Id(), nullptr, nullptr), std::vector<HWND>{boxes[0].Window})
+    test::TShownBox box;
+    ASSERT_TRUE(test::WaitForMessageBoxOf(program.Id(), box, 30s)) << "no box";
+    EXPECT_EQ(box.Title, L"Korrin Installer");
+    EXPECT_EQ(box.Texts, std::vector<std::wstring>{LibraryMissingBox(folder)});
+    EXPECT_EQ(test::TopLevelWindows(program.Id(), nullptr, nullptr), std::vector<HWND>{box.Window})
         << "a page shows";
-    const HWND ok = ::FindWindowExW(boxes[0].Window, nullptr, L"Button", L"OK");
-    ASSERT_NE(ok, nullptr);
-    RECT rect{};
-    ::GetWindowRect(ok, &rect);
-    test::ClickTopLevel(POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}, boxes[0].Window);
+    ASSERT_TRUE(test::ClickBoxButtonOf(box, L"OK"));
     EXPECT_EQ(program.WaitForExit(30000), 0);
   }
   EXPECT_EQ(test::FolderTree(folder), std::vector<std::wstring>{L"KVCLInstall.exe"});

@@ -4,6 +4,7 @@
 
 #include "LoadVerdict.h"
 #include "PackageModule.h"
+#include "ProgramFixture.h"
 #include "TestSupport.h"
 #include "UserMachine.h"
 #include "VersionFixture.h"
@@ -17,27 +18,18 @@
 
 namespace {
 
-class UnattendedProgram : public ::testing::Test {
+class UnattendedProgram : public test::TSilentProgramTest {
 protected:
   UnattendedProgram() : machine({L"7"}), callLog(L"KVCL_SIM_CALL_LOG", machine.CallLog()) {}
 
-  int Run(const std::wstring& arguments) {
-    const int code = test::RunProgramReadingOutput(L"\"" + machine.InstallerPath() + L"\" -silent " + arguments, output);
-    outputs += "> -silent " + test::Ansi(arguments) + "\n" + output;
-    return code;
-  }
+  std::wstring InstallerPath() const override { return machine.InstallerPath(); }
   bool Said(const std::string& utf8) const { return output.find(utf8) != std::string::npos; }
   std::optional<std::wstring> SearchPath() const {
     return test::UserValue(test::BorlandKey(L"7") + L"Library", L"Search Path");
   }
-  void TearDown() override {
-    if (HasFailure()) std::printf("%s\n", outputs.c_str());
-  }
 
   test::TUserMachine machine;
   test::TScopedEnvironment callLog;
-  std::string output;
-  std::string outputs;
 };
 
 std::string Utf8(const std::wstring& text) { return vcl::WideToUtf8(text); }

@@ -9,6 +9,7 @@
 // is shown can be seen, not what it reads.
 
 #include "PackageModule.h"
+#include "ProgramFixture.h"
 #include "TestSupport.h"
 #include "UserMachine.h"
 #include "VersionFixture.h"
@@ -76,17 +77,16 @@ std::vector<std::wstring> ScriptsOf(const std::vector<std::wstring>& projects) {
   return scripts;
 }
 
-class WizardEndToEnd : public testing::Test {
+class WizardEndToEnd : public testing::Test, public test::TWizardSteps {
 protected:
   // What went wrong is told by what the program showed and ran.
   void TearDown() override {
-    if (!HasFailure() || !wizard) return;
-    std::printf("The wizard's page: %s\nIts process log:\n", test::PageName(wizard->Page()));
-    for (const std::wstring& line : Lines(wizard->LogText())) std::printf("  %s\n", test::Ansi(line).c_str());
-    for (const test::TShownBox& box : wizard->MessageBoxes())
-      for (const std::wstring& text : box.Texts) std::printf("  [box] %s\n", test::Ansi(text).c_str());
-    std::printf("The tools' calls:\n");
-    for (const test::TToolCall& call : machine->Calls()) std::printf("  %s\n", test::Ansi(call.CommandLine).c_str());
+    if (HasFailure() && wizard) {
+      PrintWizard();
+      std::printf("The tools' calls:\n");
+      for (const test::TToolCall& call : machine->Calls()) std::printf("  %s\n", test::Ansi(call.CommandLine).c_str());
+    }
+    EndWizard();
   }
 
   // The machine with these IDEs; `compilerScript` scripts the simulated compiler.
@@ -107,19 +107,10 @@ protected:
     Launch(arguments);
   }
 
-  // Next, and the page it leads to.
-  void Next(TWizardPage expected) {
-    wizard->ClickNext();
-    ASSERT_TRUE(wizard->WaitForPage(expected, 10s))
-        << "expected the " << test::PageName(expected) << " page, the wizard shows the " << test::PageName(wizard->Page());
-  }
-
-  // From the welcome page of an install to its process page, the target as detected.
+  // From the welcome page of an install, which the wizard must show, to its package page.
   void WalkToThePackagePage() {
     ASSERT_EQ(wizard->Page(), TWizardPage::Welcome);
-    Next(TWizardPage::Task);
-    Next(TWizardPage::Target);
-    Next(TWizardPage::Packages);
+    NextToThePackagePage();
   }
 
   // Starts the process step and waits for the end page.
@@ -181,7 +172,6 @@ protected:
   std::optional<test::TScopedEnvironment> callLog;
   std::optional<test::TScopedEnvironment> script;
   std::map<std::wstring, std::wstring> searchPathBefore;
-  std::optional<test::TWizardDriver> wizard;
 };
 
 TEST_F(WizardEndToEnd, DefaultInstallForDelphi7BuildsAndRegistersEveryPackage) {
@@ -441,8 +431,7 @@ TEST_F(WizardEndToEnd, AKnownPackagesKeyThatCannotBeOpenedIsShownAndTheWizardSta
   ASSERT_TRUE(wizard->WaitForMessageBox(box, kSmallInstall)) << "no message box";
   EXPECT_EQ(box.Texts, std::vector<std::wstring>{L"Echec \u00e0 la d\u00e9finition des donn\u00e9es pour '" +
                                                   machine->BplDir(L"7") + L"KorButtonsD7Dsgn.bpl'"});
-  wizard->ClickBoxButton(box, L"OK");
-  ASSERT_TRUE(test::WaitUntil([&] { return wizard->MessageBoxes().empty(); }, 10s));
+  ASSERT_TRUE(AnswerOk(box));
   EXPECT_EQ(wizard->Page(), TWizardPage::Process);
   locked.reset();
   ExpectNothingRegistered(L"7");
@@ -549,9 +538,7 @@ TEST_F(WizardEndToEnd, AnotherLibrarysPackageHoldingOneOfOurUnitsIsNamedInTheLog
   test::SetUserValue(test::BorlandKey(L"7") + L"Known Packages", other, L"Old Buttons");
   Launch();
   WalkToThePackagePage();
-  // The Buttons group alone.
-  for (int row = 0; row < 18; ++row)
-    if (row != kButtonsRow) wizard->ClickGroupCheckBox(row);
+  wizard->KeepOnlyGroups({kButtonsRow});
   Next(TWizardPage::Process);
   RunTheProcess(kSmallInstall);
 
@@ -585,16 +572,14 @@ TEST_F(WizardEndToEnd, WithoutAnyIdeTheInstallStopsWithTheFrenchBox) {
   EXPECT_EQ(box.Title, L"Korrin Installer");
   EXPECT_EQ(box.Texts, std::vector<std::wstring>{
                            L"Aucune version de Delphi n'est s\u00e9lectionn\u00e9e : l'installation ne peut pas commencer."});
-  wizard->ClickBoxButton(box, L"OK");
-  ASSERT_TRUE(test::WaitUntil([&] { return wizard->MessageBoxes().empty(); }, 10s));
+  ASSERT_TRUE(AnswerOk(box));
   EXPECT_EQ(wizard->Page(), TWizardPage::Process);
   EXPECT_TRUE(wizard->PrevButtonShown());
   EXPECT_FALSE(wizard->PrevButtonEnabled());
   EXPECT_TRUE(wizard->Running());
   EXPECT_TRUE(machine->Calls().empty());
 
-  wizard->ClickCloseBox();
-  EXPECT_EQ(wizard->WaitForExit(30s), 0);
+  CloseFromTheTitleBar();
 }
 
 // Older copies where Delphi's loader looks before the package folder: the core's runtime package in

@@ -49,25 +49,43 @@ void RemoveTree(const std::wstring& folder) {
   ::RemoveDirectoryW(folder.c_str());
 }
 
-std::vector<std::wstring> FolderTree(const std::wstring& folder) {
-  std::vector<std::wstring> paths;
+namespace {
+
+// The entries below `folder` + `relative`, as FolderTree gives them, unsorted; with `details`, a
+// file's size and last write time after its path.
+void CollectTree(const std::wstring& folder, const std::wstring& relative, bool details,
+                 std::vector<std::wstring>& paths) {
   WIN32_FIND_DATAW entry;
-  const HANDLE search = ::FindFirstFileW((folder + L"*").c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return paths;
+  const HANDLE search = ::FindFirstFileW((folder + relative + L"*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return;
   do {
     const std::wstring name = entry.cFileName;
     if (name == L"." || name == L"..") continue;
-    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      paths.push_back(name);
-      continue;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      paths.push_back(relative + name + L"\\");
+      CollectTree(folder, relative + name + L"\\", details, paths);
+    } else if (details) {
+      paths.push_back(relative + name + L" " + std::to_wstring(entry.nFileSizeLow) + L" " +
+                      std::to_wstring(entry.ftLastWriteTime.dwLowDateTime));
+    } else {
+      paths.push_back(relative + name);
     }
-    paths.push_back(name + L"\\");
-    for (const std::wstring& below : FolderTree(folder + name + L"\\")) paths.push_back(name + L"\\" + below);
   } while (::FindNextFileW(search, &entry));
   ::FindClose(search);
+}
+
+std::vector<std::wstring> SortedTree(const std::wstring& folder, bool details) {
+  std::vector<std::wstring> paths;
+  CollectTree(folder, L"", details, paths);
   std::sort(paths.begin(), paths.end());
   return paths;
 }
+
+}  // namespace
+
+std::vector<std::wstring> FolderTree(const std::wstring& folder) { return SortedTree(folder, false); }
+
+std::vector<std::wstring> FolderSnapshot(const std::wstring& folder) { return SortedTree(folder, true); }
 
 namespace {
 
@@ -87,6 +105,34 @@ void SetValue(HKEY root, const std::wstring& key, const std::wstring& name, DWOR
 }
 
 }  // namespace
+
+std::optional<std::wstring> KeyValue(HKEY root, const std::wstring& key, const std::wstring& name) {
+  vcl::TRegKeyHandle opened;
+  if (::RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, opened.Receive()) != ERROR_SUCCESS) return std::nullopt;
+  DWORD type = 0, size = 0;
+  if (::RegQueryValueExW(opened.Get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_SZ)
+    return std::nullopt;
+  std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
+  size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
+  if (::RegQueryValueExW(opened.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) !=
+      ERROR_SUCCESS)
+    return std::nullopt;
+  value.resize(::wcsnlen(value.c_str(), value.size()));
+  return value;
+}
+
+std::map<std::wstring, std::wstring> KeyValues(HKEY root, const std::wstring& key) {
+  std::map<std::wstring, std::wstring> values;
+  vcl::TRegKeyHandle opened;
+  if (::RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, opened.Receive()) != ERROR_SUCCESS) return values;
+  for (DWORD i = 0;; ++i) {
+    wchar_t name[1024] = {};
+    DWORD length = 1024;
+    if (::RegEnumValueW(opened.Get(), i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    values[name] = KeyValue(root, key, name).value_or(L"(not a string)");
+  }
+  return values;
+}
 
 TScratchRegistryKey::TScratchRegistryKey() : path_(L"Software\\KVCLTests\\" + UniqueName()) {
   root_ = CreateKey(HKEY_CURRENT_USER, path_);

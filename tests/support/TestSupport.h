@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,11 +53,22 @@ private:
   HKEY key_ = nullptr;  // kept open with the right to change its access list
 };
 
+// A string value (REG_SZ) of a key under `root`; none when the key or the value is absent, or the
+// value is of another type. Read with the system's calls alone, not with the engine's readers
+// under test.
+std::optional<std::wstring> KeyValue(HKEY root, const std::wstring& key, const std::wstring& name);
+// Every value of a key under `root`, by name, with its string ("(not a string)" for another
+// type); empty when the key is absent.
+std::map<std::wstring, std::wstring> KeyValues(HKEY root, const std::wstring& key);
+
 // Removes a folder (with its trailing backslash) and everything in it.
 void RemoveTree(const std::wstring& folder);
 // The paths of every file and folder below a folder (with its trailing backslash), relative to it,
 // folders with a trailing backslash, sorted: what a test compares to see that nothing was written.
 std::vector<std::wstring> FolderTree(const std::wstring& folder);
+// FolderTree with each file's size and last write time after its path ("Source\a.pas 812 3456789"):
+// what a test compares to see that no file was written, not even rewritten as it was.
+std::vector<std::wstring> FolderSnapshot(const std::wstring& folder);
 
 // A fresh folder in the temporary folder, removed with its contents. `name` becomes part of its
 // path, so a test can give it blanks or accents.

@@ -190,32 +190,10 @@ TSystemFolderFile::~TSystemFolderFile() { ::DeleteFileW(path_.c_str()); }
 std::wstring TSystemFolderFile::Folder() const { return path_.substr(0, path_.rfind(L'\\')); }
 
 std::optional<std::wstring> UserValue(const std::wstring& key, const std::wstring& name) {
-  vcl::TRegKeyHandle opened;
-  if (::RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, opened.Receive()) != ERROR_SUCCESS) return std::nullopt;
-  DWORD type = 0, size = 0;
-  if (::RegQueryValueExW(opened.Get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_SZ)
-    return std::nullopt;
-  std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
-  size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
-  if (::RegQueryValueExW(opened.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) !=
-      ERROR_SUCCESS)
-    return std::nullopt;
-  value.resize(::wcsnlen(value.c_str(), value.size()));
-  return value;
+  return KeyValue(HKEY_CURRENT_USER, key, name);
 }
 
-std::map<std::wstring, std::wstring> UserValues(const std::wstring& key) {
-  std::map<std::wstring, std::wstring> values;
-  vcl::TRegKeyHandle opened;
-  if (::RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, opened.Receive()) != ERROR_SUCCESS) return values;
-  for (DWORD i = 0;; ++i) {
-    wchar_t name[1024] = {};
-    DWORD length = 1024;
-    if (::RegEnumValueW(opened.Get(), i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    values[name] = UserValue(key, name).value_or(L"(not a string)");
-  }
-  return values;
-}
+std::map<std::wstring, std::wstring> UserValues(const std::wstring& key) { return KeyValues(HKEY_CURRENT_USER, key); }
 
 std::vector<std::wstring> UserSettings(const std::wstring& key) {
   std::vector<std::wstring> settings;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 namespace test {
@@ -404,10 +405,10 @@ std::vector<TShownBox> MessageBoxesOf(DWORD processId) {
 
 std::vector<TShownBox> TWizardDriver::MessageBoxes() const { return MessageBoxesOf(processId_); }
 
-bool TWizardDriver::WaitForMessageBox(TShownBox& box, std::chrono::milliseconds timeout) const {
+bool WaitForMessageBoxOf(DWORD processId, TShownBox& box, std::chrono::milliseconds timeout) {
   return WaitUntil(
       [&] {
-        const std::vector<TShownBox> boxes = MessageBoxes();
+        const std::vector<TShownBox> boxes = MessageBoxesOf(processId);
         if (boxes.empty()) return false;
         box = boxes.front();
         return true;
@@ -415,16 +416,38 @@ bool TWizardDriver::WaitForMessageBox(TShownBox& box, std::chrono::milliseconds 
       timeout);
 }
 
-void TWizardDriver::ClickBoxButton(const TShownBox& box, const std::wstring& caption) {
+bool TWizardDriver::WaitForMessageBox(TShownBox& box, std::chrono::milliseconds timeout) const {
+  return WaitForMessageBoxOf(processId_, box, timeout);
+}
+
+namespace {
+
+// The middle of the box's shown button of that caption, on the screen; none when it has none.
+std::optional<POINT> BoxButtonMiddle(const TShownBox& box, const std::wstring& caption) {
   for (HWND button = ::FindWindowExW(box.Window, nullptr, L"Button", nullptr); button != nullptr;
        button = ::FindWindowExW(box.Window, button, L"Button", nullptr)) {
     if (TextOf(button) != caption || !::IsWindowVisible(button)) continue;
     RECT rect{};
     ::GetWindowRect(button, &rect);
-    Click(Middle(rect), box.Window);
-    return;
+    return Middle(rect);
   }
-  ADD_FAILURE() << "the box has no button " << Ansi(caption);
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool ClickBoxButtonOf(const TShownBox& box, const std::wstring& caption) {
+  const std::optional<POINT> middle = BoxButtonMiddle(box, caption);
+  if (middle) ClickTopLevel(*middle, box.Window);
+  return middle.has_value();
+}
+
+void TWizardDriver::ClickBoxButton(const TShownBox& box, const std::wstring& caption) {
+  const std::optional<POINT> middle = BoxButtonMiddle(box, caption);
+  if (middle)
+    Click(*middle, box.Window);
+  else
+    ADD_FAILURE() << "the box has no button " << Ansi(caption);
 }
 
 void TWizardDriver::ClickCloseBox() {

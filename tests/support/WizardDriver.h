@@ -41,6 +41,12 @@ struct TShownBox {
 };
 // The shown message boxes (class #32770) of a process.
 std::vector<TShownBox> MessageBoxesOf(DWORD processId);
+// Waits until the process shows a message box, and gives the first; whether one came within
+// `timeout`.
+bool WaitForMessageBoxOf(DWORD processId, TShownBox& box, std::chrono::milliseconds timeout);
+// Clicks the box's shown button of that caption ("OK") as ClickTopLevel does, for a program
+// started without a driver; whether the box has that button.
+bool ClickBoxButtonOf(const TShownBox& box, const std::wstring& caption);
 // A click with real input at a screen point meant for `target`, a top-level window, raised first
 // when another window covers the point; whether the press or release still went elsewhere.
 bool ClickTopLevel(POINT screen, HWND target);
